@@ -1,0 +1,23 @@
+#pragma once
+
+#include "bounded_text.h"
+#include "ellipsoid.h"
+
+// Position of a target in the observer frame (metres), or a unit direction.
+struct TCartVector {
+    double x;
+    double y;
+    double z;
+    double radius;
+};
+
+// The look-angles text: "az;el;dis;" with each field FormatFixed to one
+// decimal (widths 4, 4, 5), each kept to 6 characters, the whole to 18.
+using LookAnglesText = BoundedText<18>;
+
+double ChordLength(const TCartPoint& p, const TCartPoint& q);
+TCartVector RotateToObserver(double targetLat, double targetLon, double targetHeight,
+                             double observerLat, double observerLon, double targetRadius);
+TCartVector UnitDirection(const TCartPoint& p, const TCartPoint& q);
+LookAnglesText LookAngles(double observerLat, double observerLon, double observerHeight,
+                          double targetLat, double targetLon, double targetHeight);

@@ -1,0 +1,26 @@
+# Debian packages the build and the tests need; sourced by the other scripts.
+BUILD_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev
+  curl dbus fonts-dejavu-core
+)
+TEST_PACKAGES=(
+  "${BUILD_PACKAGES[@]}"
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libglib2.0-bin
+  clang-14 libclang-rt-14-dev
+)
+
+# Installs whatever of the given packages is missing (needs root or sudo).
+ensure_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
