@@ -17,6 +17,8 @@ std::string_view TakePart(std::string_view text, long long start, long long coun
 // Removes up to `count` characters from `start`. Does nothing when the start
 // is below 1 or beyond the end, or the count is 0 or less.
 void RemovePart(std::string& text, long long start, long long count);
+// A view loses its front or its back only; a cut in its middle throws
+// std::invalid_argument.
 void RemovePart(std::string_view& text, long long start, long long count);
 
 // The text before the first `marker`; empty when there is none.
