@@ -1,5 +1,7 @@
 #pragma once
 
+#include <numbers>
+
 // WGS 84 ellipsoid and Earth-centred Cartesian positions. Pure functions:
 // degrees at the interfaces, radians only where the argument says so.
 
@@ -25,6 +27,10 @@ inline constexpr double kPolarRadius = 6356752.3;          // b, metres
 // Its own constant, deliberately not derived from a and b.
 inline constexpr double kEccentricitySquared = 0.00669437999014;
 } // namespace wgs84
+
+// angle * pi / 180, in that order: the last digits of every result depend on it.
+constexpr double DegToRad(double degrees) { return degrees * std::numbers::pi / 180.0; }
+constexpr double RadToDeg(double radians) { return radians * 180.0 / std::numbers::pi; }
 
 double Tangent(double x);
 double ToGeocentricLat(double geodeticLatRad);
