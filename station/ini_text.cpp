@@ -1,0 +1,192 @@
+#include "ini_text.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    return true;
+}
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+bool Quoted(std::string_view v) { return v.size() >= 2 && IsQuote(v.front()) && v.front() == v.back(); }
+
+// One line of the file: [begin, contentEnd) is its text, [contentEnd, end)
+// its line end (empty on a last line without one).
+struct Line {
+    std::size_t begin;
+    std::size_t contentEnd;
+    std::size_t end;
+};
+
+std::vector<Line> Lines(std::string_view text)
+{
+    std::vector<Line> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const std::size_t lf = text.find('\n', begin);
+        if (lf == std::string_view::npos) {
+            lines.push_back({begin, text.size(), text.size()});
+            break;
+        }
+        const std::size_t contentEnd = lf > begin && text[lf - 1] == '\r' ? lf - 1 : lf;
+        lines.push_back({begin, contentEnd, lf + 1});
+        begin = lf + 1;
+    }
+    return lines;
+}
+
+enum class LineKind { Other, Section, Entry };
+
+struct ParsedLine {
+    LineKind kind = LineKind::Other;
+    std::string_view name;  // section or key
+    std::string_view value; // entry only, trimmed, quotes kept
+};
+
+ParsedLine Parse(std::string_view content)
+{
+    const std::string_view t = Trim(content);
+    if (t.empty() || t.front() == ';' || t.front() == '#')
+        return {};
+    if (t.front() == '[') {
+        const std::size_t close = t.find(']');
+        const std::string_view inner = t.substr(1, close == std::string_view::npos ? t.size() : close - 1);
+        return {LineKind::Section, Trim(inner), {}};
+    }
+    const std::size_t eq = t.find('=');
+    if (eq == std::string_view::npos)
+        return {};
+    const std::string_view key = Trim(t.substr(0, eq));
+    if (key.empty())
+        return {};
+    return {LineKind::Entry, key, Trim(t.substr(eq + 1))};
+}
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// Where a key stands, as line indices (kNone when absent).
+struct Place {
+    std::size_t section = kNone;  // header of the first matching section
+    std::size_t key = kNone;      // first matching key in it
+    std::size_t lastLine = kNone; // its last non-blank line, header included
+};
+
+Place Find(std::string_view text, const std::vector<Line>& lines, std::string_view section,
+           std::string_view key)
+{
+    Place place;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view content = text.substr(lines[i].begin, lines[i].contentEnd - lines[i].begin);
+        const ParsedLine line = Parse(content);
+        if (line.kind == LineKind::Section) {
+            if (place.section != kNone)
+                break;
+            if (SameName(line.name, section))
+                place.section = place.lastLine = i;
+            continue;
+        }
+        if (place.section == kNone)
+            continue;
+        if (!Trim(content).empty())
+            place.lastLine = i;
+        if (line.kind == LineKind::Entry && place.key == kNone && SameName(line.name, key))
+            place.key = i;
+    }
+    return place;
+}
+
+// The value as it goes on its line, quoted where reading would otherwise
+// change it: blanks at either end would be dropped, a final CR would merge
+// with the line end, and a value that is itself quoted would lose its quotes.
+std::string StoredValue(std::string_view value)
+{
+    const bool quote = !value.empty()
+        && (IsBlank(value.front()) || IsBlank(value.back()) || value.back() == '\r' || Quoted(value));
+    return quote ? "\"" + std::string(value) + "\"" : std::string(value);
+}
+
+void CheckName(std::string_view name, bool isKey)
+{
+    const bool bad = name.empty() || Trim(name) != name || name.find('\n') != std::string_view::npos
+        || (isKey ? name.find('=') != std::string_view::npos || name.front() == ';' || name.front() == '#'
+                        || name.front() == '['
+                  : name.find(']') != std::string_view::npos);
+    if (bad)
+        throw std::invalid_argument("unusable INI name: " + std::string(name));
+}
+
+std::string_view LineEndOf(std::string_view text)
+{
+    const std::size_t lf = text.find('\n');
+    return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
+}
+
+} // namespace
+
+std::optional<std::string> IniValue(std::string_view text, std::string_view section, std::string_view key)
+{
+    const std::vector<Line> lines = Lines(text);
+    const Place place = Find(text, lines, section, key);
+    if (place.key == kNone)
+        return std::nullopt;
+    const Line& line = lines[place.key];
+    std::string_view value = Parse(text.substr(line.begin, line.contentEnd - line.begin)).value;
+    if (Quoted(value))
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+std::string IniWithValue(std::string_view text, std::string_view section, std::string_view key,
+                         std::string_view value)
+{
+    CheckName(section, false);
+    CheckName(key, true);
+    if (value.find('\n') != std::string_view::npos)
+        throw std::invalid_argument("an INI value cannot hold a line feed");
+
+    const std::string entry = std::string(key) + "=" + StoredValue(value);
+    const std::string_view eol = LineEndOf(text);
+    const std::vector<Line> lines = Lines(text);
+    const Place place = Find(text, lines, section, key);
+    std::string result(text);
+
+    if (place.key != kNone) {
+        const Line& line = lines[place.key];
+        result.replace(line.begin, line.contentEnd - line.begin, entry);
+    } else if (place.section != kNone) {
+        const Line& after = lines[place.lastLine];
+        if (after.contentEnd == after.end) // the file's last line, without a line end
+            result.insert(after.end, std::string(eol) + entry);
+        else
+            result.insert(after.end, entry + std::string(eol));
+    } else {
+        if (!result.empty() && result.back() != '\n')
+            result += eol;
+        if (!lines.empty() && !Trim(text.substr(lines.back().begin, lines.back().contentEnd - lines.back().begin)).empty())
+            result += eol;
+        result += "[" + std::string(section) + "]" + std::string(eol) + entry + std::string(eol);
+    }
+    return result;
+}

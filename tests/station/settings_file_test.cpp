@@ -1,0 +1,294 @@
+#include "settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fake_window.h"
+#include "file_size_limit.h"
+#include "ini_file.h"
+#include "number_fields.h"
+
+namespace {
+
+// The window of one program run, keeping every panel-0 message in order.
+class RecordingWindow : public FakeWindow {
+public:
+    std::vector<std::string> messages;
+    void SetStatusText(int panel, const std::string& text) override
+    {
+        if (panel == 0)
+            messages.push_back(text);
+        FakeWindow::SetStatusText(panel, text);
+    }
+};
+
+// One run of the program: a fresh window whose fields run their handlers.
+struct ProgramRun {
+    ProgramRun() { window.onFieldChanged = [this](Field f, const std::string& t) { FieldChanged(station, f, t); }; }
+    RecordingWindow window;
+    Station station{window};
+};
+
+const std::string kDefaultFile = "[Avistrel]\n"
+                                 "Add=https://opensky-network.org/api/states/all?\n"
+                                 "Qth_Lat=46.0000\n"
+                                 "Qth_Lon=11.0000\n"
+                                 "Qth_Alt=650.0000\n"
+                                 "ScP=jn56tr\n"
+                                 "Radius=0.7000\n";
+
+// Each test runs in a fresh current directory of its own.
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        saved = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path().toStdString());
+        here = std::filesystem::current_path().string();
+    }
+    void TearDown() override { std::filesystem::current_path(saved); }
+
+    std::string IniPath() const { return here + "/Avistrel.ini"; }
+
+    std::string Contents() const
+    {
+        QFile file(QString::fromStdString(IniPath()));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll().toStdString();
+    }
+
+    void Put(const std::string& text) const
+    {
+        QFile file(QString::fromStdString(IniPath()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(text.data(), static_cast<qint64>(text.size())), static_cast<qint64>(text.size()));
+    }
+
+    static void ExpectFields(const ProgramRun& run, const std::vector<std::string>& texts)
+    {
+        const Field order[] = {Field::Edit1, Field::Edit2, Field::Edit4, Field::Edit6, Field::Edit3};
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(run.window.FieldText(order[i]), texts[i]) << "field " << i;
+    }
+
+    QTemporaryDir dir;
+    std::filesystem::path saved;
+    std::string here;
+};
+
+TEST_F(SettingsFileTest, FirstStartUsesDefaultsAndCloseStoresThem)
+{
+    ProgramRun first;
+    first.station.state.CurDir = "stale";
+    IniFileLesen(first.station);
+    const StationState& s = first.station.state;
+    EXPECT_EQ(s.CurDir, here);
+    ExpectFields(first, {"46.0", "11.0", "650", "jn56tr", "0.7"});
+    EXPECT_EQ(s.QthLat, 46);
+    EXPECT_EQ(s.QthLon, 11);
+    EXPECT_EQ(s.QthAlt, 650);
+    EXPECT_EQ(s.ScatterRadius, 0.7);
+    EXPECT_EQ(s.QueryBase, "https://opensky-network.org/api/states/all?");
+    EXPECT_NEAR(s.ScatterLat, 46 + 35.0 / 48, 1e-9);
+    EXPECT_NEAR(s.ScatterLon, 11.625, 1e-9);
+    EXPECT_EQ(first.window.hints[Field::Edit6], "46.7292/11.6250");
+    EXPECT_TRUE(first.window.messages.empty());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(IniPath()))) << "reading must not create the file";
+
+    first.station.state.CurDir = "stale";
+    IniFileSchreiben(first.station);
+    EXPECT_EQ(first.station.state.CurDir, here);
+    EXPECT_EQ(Contents(), kDefaultFile);
+
+    ProgramRun second;
+    IniFileLesen(second.station);
+    ExpectFields(second, {"46.0000", "11.0000", "650.0000", "jn56tr", "0.7000"});
+    EXPECT_EQ(second.station.state.QthAlt, 650);
+    EXPECT_EQ(second.station.state.ScatterRadius, 0.7);
+    EXPECT_TRUE(second.window.messages.empty());
+}
+
+TEST_F(SettingsFileTest, CloseStoresTheValuesNotTheFieldTexts)
+{
+    ProgramRun run;
+    IniFileLesen(run.station);
+    run.window.SetFieldText(Field::Edit1, "46,5");
+    run.window.SetFieldText(Field::Edit4, "123456.5");
+    run.window.SetFieldText(Field::Edit6, "IO91WM");
+    run.window.SetFieldText(Field::Edit6, "IO91WMX");
+    IniFileSchreiben(run.station);
+    EXPECT_EQ(Contents(), "[Avistrel]\n"
+                          "Add=https://opensky-network.org/api/states/all?\n"
+                          "Qth_Lat=46.0000\n"
+                          "Qth_Lon=11.0000\n"
+                          "Qth_Alt=123456.500\n"
+                          "ScP=IO91WM\n"
+                          "Radius=0.7000\n");
+
+    ProgramRun next;
+    IniFileLesen(next.station);
+    EXPECT_EQ(next.station.state.QthAlt, 123456.5);
+    EXPECT_EQ(next.station.state.ScatterLocator, "IO91WM");
+    EXPECT_NEAR(next.station.state.ScatterLon, 359.875, 1e-9);
+    EXPECT_TRUE(next.window.messages.empty());
+}
+
+TEST_F(SettingsFileTest, LongTextsAreCutBeforeUse)
+{
+    const std::string address = "https://example.org/" + std::string(300, 'a') + "?";
+    Put("[Avistrel]\nAdd=" + address + "\nQth_Lat=46.123456789\nScP=jn56tra\n");
+    ProgramRun run;
+    IniFileLesen(run.station);
+    EXPECT_EQ(run.station.state.QueryBase, address);
+    ExpectFields(run, {"46.1234567", "11.0", "650", "jn56tr"});
+    EXPECT_EQ(run.station.state.QthLat, 46.1234567);
+    EXPECT_EQ(run.station.state.ScatterLocator, "jn56tr");
+    EXPECT_TRUE(run.window.messages.empty());
+}
+
+struct BadFile {
+    const char* name;
+    std::string body; // lines of section "Avistrel"
+    std::vector<std::string> messages;
+    double lat, lon, alt, radius;
+    std::vector<std::string> fields; // Edit1, Edit2, Edit4, Edit6, Edit3
+};
+
+class SettingsMessagesTest : public SettingsFileTest, public ::testing::WithParamInterface<BadFile> {};
+
+// Values that do not parse are used as ParseReal leaves them, shown in their
+// fields as read, and reported in a fixed order, each replacing the last.
+TEST_P(SettingsMessagesTest, ReportsInOrder)
+{
+    const BadFile& c = GetParam();
+    Put("[Avistrel]\n" + c.body);
+    ProgramRun run;
+    IniFileLesen(run.station);
+    const StationState& s = run.station.state;
+    EXPECT_EQ(run.window.messages, c.messages);
+    EXPECT_EQ(run.window.status[0], c.messages.empty() ? "" : c.messages.back());
+    EXPECT_EQ(s.QthLat, c.lat);
+    EXPECT_EQ(s.QthLon, c.lon);
+    EXPECT_EQ(s.QthAlt, c.alt);
+    EXPECT_EQ(s.ScatterRadius, c.radius);
+    ExpectFields(run, c.fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsMessagesTest,
+    ::testing::Values(
+        BadFile{"AllBad", "Qth_Lat=46,5\nQth_Lon=\nQth_Alt=x7\nScP=JN5\nRadius=-\n",
+                {"Lat. Error!", "Lon. Error!", "Alt. Error!", "Radius Error!", "ScatterPoint Locator Error!"},
+                46, 0, 0, 0, {"46,5", "", "x7", "JN5", "-"}},
+        BadFile{"SomeBad", "Qth_Lat=47\nQth_Lon=12.5x\nRadius=1 2\n",
+                {"Lon. Error!", "Radius Error!"}, 47, 125, 650, 1, {"47", "12.5x", "650", "jn56tr", "1 2"}},
+        BadFile{"EmptyIsNotTheDefault", "Qth_Alt=\nScP=\n", {"Alt. Error!", "ScatterPoint Locator Error!"},
+                46, 11, 0, 0.7, {"46.0", "11.0", "", "", "0.7"}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SettingsFileTest, ShortLocatorLeavesNoScatterPoint)
+{
+    Put("[Avistrel]\nScP=JN5\n");
+    ProgramRun run;
+    IniFileLesen(run.station);
+    EXPECT_EQ(run.station.state.ScatterLocator, "JN5");
+    EXPECT_EQ(run.station.state.ScatterLat, 0);
+    EXPECT_EQ(run.station.state.ScatterLon, 0);
+    EXPECT_FALSE(run.window.hints.count(Field::Edit6));
+    EXPECT_EQ(run.window.status[0], "ScatterPoint Locator Error!");
+}
+
+TEST_F(SettingsFileTest, WindowsFileReadsAndKeepsItsOtherContent)
+{
+    Put("; Avistrel settings\r\n"
+        "[Rig]\r\n"
+        "Operator=J\xFC" "rgen\r\n"
+        "\r\n"
+        "[AVISTREL]\r\n"
+        "ADD = https://mirror.example/api/states/all? \r\n"
+        " qth_lat = 48.1 \r\n"
+        "Qth_Lon=\"16.3\"\r\n"
+        "Qth_Alt=170\r\n"
+        "Radius=1.2\r\n"
+        "Extra=\xB0\r\n"
+        "\r\n"
+        "[Log]\r\n"
+        "Qth_Lat=0\r\n");
+    ProgramRun run;
+    IniFileLesen(run.station);
+    const StationState& s = run.station.state;
+    EXPECT_EQ(s.QueryBase, "https://mirror.example/api/states/all?");
+    EXPECT_EQ(s.QthLat, 48.1);
+    EXPECT_EQ(s.QthLon, 16.3);
+    EXPECT_EQ(s.QthAlt, 170);
+    EXPECT_EQ(s.ScatterRadius, 1.2);
+    EXPECT_EQ(s.ScatterLocator, "jn56tr");
+    EXPECT_TRUE(run.window.messages.empty());
+
+    IniFileSchreiben(run.station);
+    EXPECT_EQ(Contents(), "; Avistrel settings\r\n"
+                          "[Rig]\r\n"
+                          "Operator=J\xFC" "rgen\r\n"
+                          "\r\n"
+                          "[AVISTREL]\r\n"
+                          "Add=https://mirror.example/api/states/all?\r\n"
+                          "Qth_Lat=48.1000\r\n"
+                          "Qth_Lon=16.3000\r\n"
+                          "Qth_Alt=170.0000\r\n"
+                          "Radius=1.2000\r\n"
+                          "Extra=\xB0\r\n"
+                          "ScP=jn56tr\r\n"
+                          "\r\n"
+                          "[Log]\r\n"
+                          "Qth_Lat=0\r\n");
+}
+
+void ExpectWriteError(Station& station, const std::string& path)
+{
+    try {
+        IniFileSchreiben(station);
+        ADD_FAILURE() << "the settings were written";
+    } catch (const SettingsWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+    }
+}
+
+TEST_F(SettingsFileTest, UnwritableFileRaisesTheError)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Avistrel.ini"));
+    ProgramRun run;
+    IniFileLesen(run.station);
+    ExpectFields(run, {"46.0", "11.0", "650", "jn56tr", "0.7"});
+    ExpectWriteError(run.station, IniPath());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(IniPath())).isDir());
+}
+
+// A disk that fills up during the close keeps the keys written before, makes
+// none after, and loses nothing; the next close writes the rest.
+TEST_F(SettingsFileTest, FullDiskKeepsTheKeysWrittenBefore)
+{
+    const std::string firstTwo = "[Avistrel]\n"
+                                 "Add=https://opensky-network.org/api/states/all?\n"
+                                 "Qth_Lat=46.0000\n";
+    ProgramRun run;
+    IniFileLesen(run.station);
+    {
+        FileSizeLimit limit(firstTwo.size());
+        ExpectWriteError(run.station, IniPath());
+    }
+    EXPECT_EQ(Contents(), firstTwo);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"Avistrel.ini"});
+
+    IniFileSchreiben(run.station);
+    EXPECT_EQ(Contents(), kDefaultFile);
+}
+
+} // namespace
