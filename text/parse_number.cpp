@@ -1,5 +1,6 @@
 #include "parse_number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -32,6 +33,32 @@ std::size_t SkipBlanks(std::string_view text)
     return i;
 }
 
+// Which side an out-of-range number lies on: the decimal place of its first
+// non-zero digit, plus its exponent. Tells a huge value from a tiny one
+// whatever the sign of the exponent ("0.000...1" is tiny, "1000...e-5" huge).
+bool IsTiny(std::string_view number)
+{
+    const std::size_t e = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, e);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos)
+        return true;
+    long long place = first < point ? static_cast<long long>(point - first) - 1
+                                    : -static_cast<long long>(first - point);
+    if (e != std::string_view::npos) {
+        std::string_view exponent = number.substr(e + 1);
+        const bool negative = !exponent.empty() && exponent.front() == '-';
+        if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+'))
+            exponent.remove_prefix(1);
+        long long value = 0;
+        for (const char c : exponent)
+            value = std::min(value * 10 + (c - '0'), 1'000'000'000'000LL); // saturates
+        place += negative ? -value : value;
+    }
+    return place < 0;
+}
+
 // Converts an already validated number text, independent of the C locale.
 double ConvertReal(std::string_view number)
 {
@@ -45,9 +72,7 @@ double ConvertReal(std::string_view number)
     (void)end;
     if (ec == std::errc::result_out_of_range) {
         // Too large gives infinity, too small gives zero.
-        const auto e = number.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        value = IsTiny(number) ? 0.0 : std::numeric_limits<double>::infinity();
     }
     return negative ? -value : value;
 }
@@ -58,12 +83,16 @@ ParseResult<double> ParseReal(std::string_view text)
 {
     std::size_t i = SkipBlanks(text);
     const std::size_t start = i;
-    double digitsSoFar = 0; // the failure value: every digit read, as one whole number
-    auto fail = [&](std::size_t at) { return ParseResult<double>{digitsSoFar, Position(at)}; };
+    // The failure value: every digit read, as one whole number, converted
+    // once at the end so that long runs of digits round correctly.
+    std::string digitsSoFar;
+    auto fail = [&](std::size_t at) {
+        return ParseResult<double>{digitsSoFar.empty() ? 0.0 : ConvertReal(digitsSoFar), Position(at)};
+    };
     auto readDigits = [&]() {
         std::size_t n = 0;
         while (i < text.size() && IsDigit(text[i])) {
-            digitsSoFar = digitsSoFar * 10 + (text[i] - '0');
+            digitsSoFar += text[i];
             ++i;
             ++n;
         }

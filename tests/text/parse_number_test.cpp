@@ -60,6 +60,23 @@ TEST(ParseReal, OutOfRangeExponents)
     EXPECT_EQ(ParseReal("1e-999").value, 0.0);
 }
 
+TEST(ParseReal, OutOfRangeDecidedByMagnitudeNotExponentSign)
+{
+    // Found by fuzzing: a tiny number without an exponent read as infinity,
+    // a huge one with a negative exponent as zero.
+    EXPECT_EQ(ParseReal("0." + std::string(400, '0') + "1").value, 0.0);
+    EXPECT_EQ(ParseReal("-0." + std::string(400, '0') + "1e+2").value, 0.0);
+    EXPECT_TRUE(std::isinf(ParseReal("1" + std::string(500, '0') + "e-10").value));
+    EXPECT_EQ(ParseReal("1" + std::string(500, '0') + "e-300").value, 1e200);
+}
+
+TEST(ParseReal, LongFailureValueRoundsCorrectly)
+{
+    // Adding digit by digit in doubles drifted off the nearest value.
+    EXPECT_EQ(ParseReal("123456789012345678901234567890x").value, 123456789012345678901234567890.0);
+    EXPECT_TRUE(std::isinf(ParseReal(std::string(400, '9') + "x").value));
+}
+
 struct IntCase {
     std::string text;
     std::int32_t value;
