@@ -56,6 +56,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     // commit, and commit then still renames the cut file over the old one.
     QSaveFile file(name);
     const auto size = static_cast<qint64>(updated.size());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(updated.data(), size) != size || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(updated.data(), size) != size
+        || !file.commit())
         throw SettingsWriteError(path_);
 }

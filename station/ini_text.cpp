@@ -182,10 +182,13 @@ std::string IniWithValue(std::string_view text, std::string_view section, std::s
         else
             result.insert(after.end, entry + std::string(eol));
     } else {
-        if (!result.empty() && result.back() != '\n')
-            result += eol;
-        if (!lines.empty() && !Trim(text.substr(lines.back().begin, lines.back().contentEnd - lines.back().begin)).empty())
-            result += eol;
+        if (!lines.empty()) {
+            const Line& last = lines.back();
+            if (last.contentEnd == last.end)
+                result += eol;
+            if (!Trim(text.substr(last.begin, last.contentEnd - last.begin)).empty())
+                result += eol; // a blank line before the new section
+        }
         result += "[" + std::string(section) + "]" + std::string(eol) + entry + std::string(eol);
     }
     return result;
