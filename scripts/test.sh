@@ -23,3 +23,13 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 dbus-run-session -- ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== Fuzz every parser for a short while (libFuzzer, clang, both sanitizers) =="
+# Each target runs for AVISTREL_FUZZ_SECONDS on its seed corpus; a crash,
+# sanitizer report, leak, hang or broken property fails the run and leaves
+# the input in build-fuzz/fuzz/artifacts/.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++-14 -DAVISTREL_FUZZ=ON -DAVISTREL_FUZZ_SECONDS=20 \
+  -DAVISTREL_BUILD_TESTS=OFF -DAVISTREL_BUILD_BENCH=OFF -DAVISTREL_BUILD_UI=OFF
+cmake --build build-fuzz -j "$jobs"
+ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
