@@ -1,0 +1,53 @@
+#include "poll.h"
+
+#include <QEventLoop>
+#include <QString>
+#include <QStringList>
+
+#include "command_runner.h"
+#include "poll_answer.h"
+#include "query_address.h"
+#include "text_list.h"
+#include "track_follower.h"
+
+namespace {
+
+constexpr int kWaitAfterFetchMs = 100;
+
+// Holds pollInProgress for the poll's lifetime, however it ends.
+class PollGuard {
+public:
+    explicit PollGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    PollGuard(const PollGuard&) = delete;
+    PollGuard& operator=(const PollGuard&) = delete;
+    ~PollGuard() { flag_ = false; }
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+void OpenSkyTimerTimer(Station& station)
+{
+    if (station.pollInProgress)
+        return;
+    const PollGuard guard(station.pollInProgress);
+
+    StationState& st = station.state;
+    st.QueryUrl = BuildQueryUrl(st);
+    station.window.SetRawText(st.QueryUrl);
+    station.window.ClearTrackList();
+
+    TextList output;
+    TextList errors;
+    // No shell: the address is one argument, and --url keeps one that
+    // begins with "-" from being read as an option.
+    RunCaptured(QStringLiteral("curl"),
+                {QStringLiteral("--url"), QString::fromLatin1(st.QueryUrl.data(), static_cast<qsizetype>(st.QueryUrl.size()))},
+                output, errors, station.fetchTimeoutMs);
+    WaitPumping(kWaitAfterFetchMs, QEventLoop::ExcludeUserInputEvents);
+
+    ReadAnswer(station, output);
+    FollowTrack(station);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "station.h"
+
+// One poll: builds QueryUrl from the scatter point, shows it as the only
+// raw-data line, empties the track list, fetches the address with curl,
+// waits 100 ms while events are processed, reads the answer into both lists
+// and runs the track follower.
+//
+// A call while a poll runs (a timer tick during the fetch) does nothing. A
+// failure ends the poll where it happens, without the follower step, and
+// goes on to the caller; the next poll runs as usual.
+void OpenSkyTimerTimer(Station& station);

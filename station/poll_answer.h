@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "bounded_text.h"
+#include "station.h"
+#include "text_list.h"
+
+// Appended to the raw-data list when the fetch gave no output at all.
+inline constexpr const char* kConnectionError = " -- Connection Error! --";
+
+// The output lines as one comma-separated text. A line holding a blank, a
+// control character, a quotation mark or a comma is put in quotation marks,
+// with each of its own quotation marks doubled. One empty line gives "";
+// no lines give the empty text.
+std::string JoinOutputLines(const TextList& lines);
+
+// What the walk cuts out of one state vector's text, by counting commas.
+struct VectorFields {
+    BoundedText<10> address;   // empty when the vector is too short to be one
+    BoundedText<10> callSign;  // quotation marks and trailing blanks removed
+    BoundedText<10> longitude; // the texts as received
+    BoundedText<10> latitude;
+    BoundedText<10> altitude;
+};
+
+VectorFields CutVector(std::string_view vector);
+
+// Everything the poll does with curl's output: the connection error line when
+// there is none, then the walk over the answer, state vector by state vector,
+// appending each vector's raw line and, while vectors are usable, a numbered
+// track-list line. The first vector without address or call sign ends the
+// walk. Sets AcLat, AcLon, AcAlt and AzElDis for every vector read.
+void ReadAnswer(Station& station, const TextList& output);

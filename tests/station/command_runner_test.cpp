@@ -1,0 +1,301 @@
+#include "command_runner.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <time.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+constexpr int kGenerousBoundMs = 20000;
+
+bool RunSh(const std::string& script, TextList& output, TextList& errors,
+           int timeoutMs = kGenerousBoundMs)
+{
+    return RunCaptured("sh", {"-c", QString::fromStdString(script)}, output, errors, timeoutMs);
+}
+
+int OpenDescriptors()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// Reaped: not even a zombie is left.
+bool Reaped(pid_t pid)
+{
+    return ::kill(pid, 0) == -1 && errno == ESRCH;
+}
+
+// Gone, or a zombie waiting for a parent that is not us.
+bool NotRunning(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    if (!(stat >> pidText >> name >> state))
+        return true;
+    return state == "Z" || state == "X";
+}
+
+double ThreadCpuMs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+struct LinesCase {
+    const char* name;
+    const char* script;
+    TextList output;
+};
+
+class RunCapturedLines : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(RunCapturedLines, CutsStandardOutputIntoLines)
+{
+    TextList output{"stale"};
+    TextList errors{"stale"};
+    ASSERT_TRUE(RunSh(GetParam().script, output, errors));
+    EXPECT_EQ(output, GetParam().output);
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, RunCapturedLines,
+    ::testing::Values(
+        LinesCase{"Nothing", "true", {}},
+        LinesCase{"CrLfBetween", R"(printf 'a\r\nb')", {"a", "b"}},
+        LinesCase{"CrLfAtEnd", R"(printf 'a\r\n')", {"a"}},
+        LinesCase{"CrAndLfAlone", R"(printf 'a\rb\nc')", {"a", "b", "c"}},
+        LinesCase{"EmptyLinesKept", R"(printf '\n\nx\n')", {"", "", "x"}},
+        LinesCase{"ZeroByteEndsText", R"(printf 'a\0b\nc')", {"a"}},
+        LinesCase{"BytesUnconverted", R"(printf '\260\377 \351')", {"\xB0\xFF \xE9"}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(RunCaptured, KeepsStandardErrorApart)
+{
+    TextList output, errors;
+    ASSERT_TRUE(RunSh("echo out1; echo err1 >&2; echo out2; printf 'err2' >&2", output, errors));
+    EXPECT_THAT(output, ElementsAre("out1", "out2"));
+    EXPECT_THAT(errors, ElementsAre("err1", "err2"));
+}
+
+TEST(RunCaptured, JoinsOutputThatArrivesInPieces)
+{
+    // 1000 bytes in four writes with pauses, so they arrive in several reads.
+    TextList output, errors;
+    ASSERT_TRUE(RunSh("for c in a b c d; do head -c 250 /dev/zero | tr '\\0' $c; sleep 0.05; done",
+                      output, errors));
+    const std::string expected =
+        std::string(250, 'a') + std::string(250, 'b') + std::string(250, 'c') + std::string(250, 'd');
+    EXPECT_THAT(output, ElementsAre(expected));
+}
+
+TEST(RunCaptured, FloodOnStandardErrorDoesNotStall)
+{
+    // Far more than a pipe holds goes to standard error while standard output
+    // stays open; a runner reading one pipe after the other would hang here.
+    TextList output, errors;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(RunSh("head -c 2000000 /dev/zero | tr '\\0' e >&2; echo done", output, errors));
+    EXPECT_LT(clock.elapsed(), kGenerousBoundMs / 2);
+    EXPECT_THAT(output, ElementsAre("done"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], std::string(2000000, 'e'));
+}
+
+TEST(RunCaptured, StandardInputIsEmpty)
+{
+    TextList output, errors;
+    ASSERT_TRUE(RunSh("readlink /proc/self/fd/0; cat", output, errors));
+    EXPECT_THAT(output, ElementsAre("/dev/null"));
+}
+
+TEST(RunCaptured, ArgumentsReachTheChildVerbatim)
+{
+    TextList output, errors;
+    const QStringList arguments{"-c", "printf '%s\\n' \"$@\"", "sh", "-o x", "$(id)", "a;b", "\"q\" 'r'"};
+    ASSERT_TRUE(RunCaptured("sh", arguments, output, errors, kGenerousBoundMs));
+    EXPECT_THAT(output, ElementsAre("-o x", "$(id)", "a;b", "\"q\" 'r'"));
+}
+
+TEST(RunCaptured, FailedStartLeavesListsAlone)
+{
+    TextList output{"out"};
+    TextList errors{"err"};
+    EXPECT_FALSE(RunCaptured("avistrel-no-such-program", {}, output, errors, kGenerousBoundMs));
+    EXPECT_FALSE(RunCaptured("/nonexistent/avistrel-tool", {}, output, errors, kGenerousBoundMs));
+    EXPECT_THAT(output, ElementsAre("out"));
+    EXPECT_THAT(errors, ElementsAre("err"));
+}
+
+TEST(RunCaptured, BareNameIsNotLookedUpInTheCurrentDirectory)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tool = dir.filePath("avistrel-local-tool");
+    {
+        QFile file(tool);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\necho ran\n");
+    }
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+
+    TextList output{"untouched"}, errors;
+    const bool started = RunCaptured("avistrel-local-tool", {}, output, errors, kGenerousBoundMs);
+    QDir::setCurrent(previous);
+    EXPECT_FALSE(started);
+    EXPECT_THAT(output, ElementsAre("untouched"));
+}
+
+TEST(RunCaptured, ChildIsReapedAndNoDescriptorLeaks)
+{
+    TextList output, errors;
+    ASSERT_TRUE(RunSh("echo warm-up", output, errors)); // lets Qt open what it keeps for good
+    const int before = OpenDescriptors();
+
+    ASSERT_TRUE(RunSh("echo $$; echo noise >&2; exit 3", output, errors));
+    ASSERT_EQ(output.size(), 1u);
+    EXPECT_TRUE(Reaped(std::stoi(output[0])));
+    RunCaptured("avistrel-no-such-program", {}, output, errors, kGenerousBoundMs);
+    ASSERT_TRUE(RunSh("kill -9 $$", output, errors));
+
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(RunCaptured, BoundStopsTheChildAndWhatItStarted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string pidFile = dir.filePath("pids").toStdString();
+    TextList output, errors;
+    ASSERT_TRUE(RunSh("true", output, errors));
+    const int before = OpenDescriptors();
+
+    output = {"stale"};
+    errors = {"stale"};
+    QElapsedTimer clock;
+    clock.start();
+    // Writes its output first: what came before the bound is dropped too.
+    ASSERT_TRUE(RunSh("echo partial; echo $$ > " + pidFile + "; sleep 60 & echo $! >> " + pidFile +
+                          "; wait",
+                      output, errors, 300));
+    const qint64 elapsed = clock.elapsed();
+
+    EXPECT_GE(elapsed, 300);
+    EXPECT_LT(elapsed, 5000);
+    EXPECT_THAT(output, IsEmpty());
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_EQ(OpenDescriptors(), before);
+    std::ifstream pids(pidFile);
+    pid_t child = 0, grandchild = 0;
+    ASSERT_TRUE(pids >> child >> grandchild);
+    EXPECT_TRUE(Reaped(child));
+    EXPECT_TRUE(NotRunning(grandchild));
+}
+
+TEST(RunCaptured, EventsAreProcessedWhileTheChildRuns)
+{
+    bool ticked = false;
+    QTimer::singleShot(50, [&] { ticked = true; });
+    TextList output, errors;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(RunSh("sleep 0.4; echo late", output, errors));
+    EXPECT_TRUE(ticked);
+    EXPECT_GE(clock.elapsed(), 350);
+    EXPECT_THAT(output, ElementsAre("late"));
+}
+
+TEST(RunCaptured, QuitWhileTheChildRunsStopsIt)
+{
+    TextList output{"stale"}, errors;
+    bool started = false;
+    qint64 elapsed = -1;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer clock;
+        clock.start();
+        started = RunSh("sleep 30", output, errors);
+        elapsed = clock.elapsed();
+    });
+    QTimer::singleShot(200, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+
+    EXPECT_TRUE(started);
+    EXPECT_GE(elapsed, 150);
+    EXPECT_LT(elapsed, 5000);
+    EXPECT_THAT(output, IsEmpty());
+}
+
+TEST(WaitPumping, LastsTheDurationAndRunsQueuedHandlers)
+{
+    int posted = 0;
+    int timed = 0;
+    QTimer::singleShot(0, [&] { ++posted; });
+    QTimer::singleShot(30, [&] { ++timed; });
+    QElapsedTimer clock;
+    clock.start();
+    WaitPumping(100);
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(elapsed, 100);
+    EXPECT_LT(elapsed, 1000);
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(timed, 1);
+}
+
+class WaitPumpingNoTime : public ::testing::TestWithParam<int> {};
+
+TEST_P(WaitPumpingNoTime, RunsOnePassAndReturns)
+{
+    int posted = 0;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ++posted; }, Qt::QueuedConnection);
+    QElapsedTimer clock;
+    clock.start();
+    WaitPumping(GetParam());
+    EXPECT_LT(clock.elapsed(), 50);
+    EXPECT_EQ(posted, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ZeroAndNegative, WaitPumpingNoTime, ::testing::Values(0, -1, -100000));
+
+TEST(WaitPumping, SleepsInsteadOfSpinning)
+{
+    const double cpuBefore = ThreadCpuMs();
+    WaitPumping(300, QEventLoop::ExcludeUserInputEvents);
+    EXPECT_LT(ThreadCpuMs() - cpuBefore, 60.0);
+}
+
+TEST(WaitPumping, NestedWaitDoesNotCutTheOuterShort)
+{
+    QTimer::singleShot(10, [] { WaitPumping(150); });
+    QElapsedTimer clock;
+    clock.start();
+    WaitPumping(50);
+    // The nested wait holds the outer one beyond its own end, never less.
+    EXPECT_GE(clock.elapsed(), 150);
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_window.h"
+#include "poll_answer.h"
+#include "query_address.h"
+#include "state_vectors.h"
+#include "track_line.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+// The observer of the look-angle reference table: 46.0 N, 11.0 E, 650 m.
+void PlaceObserver(StationState& st)
+{
+    st.QthLat = 46.0;
+    st.QthLon = 11.0;
+    st.QthAlt = 650;
+}
+
+std::string Track(int nr, const std::string& call, const std::string& az, const std::string& el,
+                  const std::string& dis, const std::string& lat, const std::string& lon,
+                  const std::string& alt)
+{
+    return std::to_string(nr) + ": " + call + ":   Az=" + az + "\xB0   El=" + el + "\xB0   Dis=" +
+           dis + "km     (" + lat + "\xB0 / " + lon + "\xB0 / " + alt + "m)";
+}
+
+StateVector Aircraft(std::string icao, std::optional<std::string> call, std::string country,
+                     std::string lon, std::string lat, std::string alt)
+{
+    return {std::move(icao), std::move(call), std::move(country), std::move(lon), std::move(lat),
+            std::move(alt)};
+}
+
+// Positions from the look-angle reference table, so their angles are known.
+const StateVector kSwiss = Aircraft("4b1815", "SWR123  ", "Switzerland", "11.5", "46.5", "10000.0");
+const StateVector kGerman = Aircraft("3c6444", "DLH4AB  ", "Germany", "9.2", "47.3", "11000");
+const StateVector kTurkish = Aircraft("4ba9c6", "THY7LK  ", "T\xC3\xBCrkiye", "12.9", "45.2", "9000.0");
+const StateVector kFar = Aircraft("896180", "UAE5    ", "United Arab Emirates", "30.0", "30.0", "10000");
+const StateVector kBlankCall = Aircraft("4ca7b4", "        ", "Ireland", "9.2", "47.3", "11000");
+const StateVector kEmptyCall = Aircraft("4ca7b5", "", "Ireland", "9.2", "47.3", "11000");
+const StateVector kNullCall = Aircraft("44cdc2", std::nullopt, "Belgium", "11.5", "46.5", "10000");
+const StateVector kLongLatitude =
+    Aircraft("4b1816", "SWR9K   ", "Switzerland", "11.5", "46.500000001234", "10000.0");
+
+std::string SwissLine(int nr, const std::string& call = "SWR123", const std::string& lat = "46.5")
+{
+    return Track(nr, call, "34.6", " 7.6", " 68.3", lat, "11.5", "10000");
+}
+const std::string kGermanLine2 = Track(2, "DLH4AB", "317.0", " 2.1", "200.1", "47.3", "9.2", "11000");
+const std::string kTurkishLine3 = Track(3, "THY7LK", "120.3", " 2.0", "173.2", "45.2", "12.9", "9000");
+
+std::string Truncated(const std::string& answer, std::size_t keep)
+{
+    return answer.substr(0, keep);
+}
+
+struct WalkCase {
+    const char* name;
+    TextList output;
+    std::vector<std::string> raw;
+    std::vector<std::string> tracks;
+};
+
+class ReadAnswerTable : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(ReadAnswerTable, GivesTheLinesOfTheWalk)
+{
+    const WalkCase& c = GetParam();
+    FakeWindow window;
+    Station station(window);
+    PlaceObserver(station.state);
+
+    ReadAnswer(station, c.output);
+
+    EXPECT_EQ(window.raw, c.raw);
+    EXPECT_EQ(window.tracks, c.tracks);
+}
+
+const std::string kTwoVectors = AnswerJson({kSwiss, kGerman});
+const std::string kCutInSecond = Truncated(kTwoVectors, kTwoVectors.size() - 40);
+// A zero byte right after the first vector's comma ends the text there.
+const std::string kWithZeroByte =
+    std::string("{\"time\":1700000005,\"states\":[") + VectorJson(kSwiss) + "," + '\0' +
+    VectorJson(kGerman) + "]}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ReadAnswerTable,
+    ::testing::Values(
+        WalkCase{"ThreeVectors",
+                 {AnswerJson({kSwiss, kGerman, kTurkish})},
+                 {RawLineOf(kSwiss), RawLineOf(kGerman), RawLineOf(kTurkish), ""},
+                 {SwissLine(1), kGermanLine2, kTurkishLine3}},
+        WalkCase{"StatesNull", {"{\"time\":1700000005,\"states\":null}"}, {""}, {}},
+        WalkCase{"StatesEmpty", {"{\"time\":1700000005,\"states\":[]}"}, {"]"}, {}},
+        WalkCase{"BlankCallSignEndsWalk",
+                 {AnswerJson({kSwiss, kBlankCall, kGerman})},
+                 {RawLineOf(kSwiss), RawLineOf(kBlankCall)},
+                 {SwissLine(1)}},
+        WalkCase{"EmptyCallSignEndsWalk",
+                 {AnswerJson({kEmptyCall, kSwiss})},
+                 {RawLineOf(kEmptyCall)},
+                 {}},
+        WalkCase{"NullCallSignListedAsNull",
+                 {AnswerJson({kNullCall, kSwiss})},
+                 {RawLineOf(kNullCall), RawLineOf(kSwiss), ""},
+                 {SwissLine(1, "null"), SwissLine(2)}},
+        WalkCase{"DistanceWithoutItsSemicolon",
+                 {AnswerJson({kFar})},
+                 {RawLineOf(kFar), ""},
+                 {Track(1, "UAE5", "130.5", "-10.7", "2411.8", "30.0", "30.0", "10000")}},
+        WalkCase{"TextOverTenCharactersCut",
+                 {AnswerJson({kLongLatitude})},
+                 {RawLineOf(kLongLatitude), ""},
+                 {SwissLine(1, "SWR9K", "46.5000000")}},
+        WalkCase{"TruncatedInSecondVector",
+                 {kCutInSecond},
+                 {RawLineOf(kSwiss), ""},
+                 {SwissLine(1)}},
+        WalkCase{"ZeroByteAfterFirstVector",
+                 SplitLines(kWithZeroByte),
+                 {RawLineOf(kSwiss)},
+                 {SwissLine(1)}},
+        WalkCase{"TooManyRequests", {"Too many requests"}, {""}, {}},
+        WalkCase{"HtmlErrorPage",
+                 {"<html>", "<head><title>502 Bad Gateway</title></head>", "<body>",
+                  "<center><h1>502 Bad Gateway</h1></center>", "<hr><center>nginx</center>",
+                  "</body>", "</html>"},
+                 {""},
+                 {}},
+        WalkCase{"HtmlPageWithBrackets",
+                 {"<html>", "<body>", "<p>Retry after [10] s, or see the FAQ.</p>", "</body>",
+                  "</html>"},
+                 {"10]"},
+                 {}},
+        WalkCase{"OneEmptyLine", {""}, {""}, {}},
+        WalkCase{"NoOutput", {}, {kConnectionError}, {}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ReadAnswer, NullPositionIsListedAsReceivedAndTakenAsZero)
+{
+    FakeWindow window;
+    Station station(window);
+    PlaceObserver(station.state);
+    const StateVector nulls = Aircraft("4b1817", "SWR1    ", "Switzerland", "null", "null", "null");
+    const StateVector zeros = Aircraft("4b1818", "SWR2    ", "Switzerland", "0", "0", "0");
+
+    ReadAnswer(station, {AnswerJson({nulls, zeros})});
+
+    ASSERT_EQ(window.tracks.size(), 2u);
+    const std::string& nullLine = window.tracks[0];
+    const std::string& zeroLine = window.tracks[1];
+    EXPECT_THAT(nullLine, ::testing::EndsWith("(null\xB0 / null\xB0 / --- m)"));
+    // Same look angles as the aircraft at 0, 0, 0 m.
+    const auto angles = [](const std::string& line) {
+        return line.substr(line.find(":   Az="), line.find("km") - line.find(":   Az="));
+    };
+    EXPECT_EQ(angles(nullLine), angles(zeroLine));
+}
+
+TEST(ReadAnswer, DroppedVectorIsStillRead)
+{
+    // A vector without a call sign sets the working values before the walk
+    // ends at it.
+    FakeWindow window;
+    Station station(window);
+    PlaceObserver(station.state);
+    ReadAnswer(station, {AnswerJson({kEmptyCall})});
+    EXPECT_EQ(station.state.AcLat, 47.3);
+    EXPECT_EQ(station.state.AcLon, 9.2);
+    EXPECT_EQ(station.state.AcAlt, 11000.0);
+    EXPECT_EQ(station.state.AzElDis, "317.0; 2.1;200.1;");
+    EXPECT_THAT(window.tracks, IsEmpty());
+}
+
+struct JoinCase {
+    const char* name;
+    TextList lines;
+    std::string joined;
+};
+
+class JoinTable : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(JoinTable, Joins)
+{
+    EXPECT_EQ(JoinOutputLines(GetParam().lines), GetParam().joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, JoinTable,
+    ::testing::Values(JoinCase{"NoLines", {}, ""},
+                      JoinCase{"OneEmptyLine", {""}, "\"\""},
+                      JoinCase{"EmptyLinesAmongOthers", {"a", "", "b"}, "a,,b"},
+                      JoinCase{"PlainLinesAsTheyAre", {"abc", "[1]"}, "abc,[1]"},
+                      JoinCase{"BlankQuotes", {"a b"}, "\"a b\""},
+                      JoinCase{"ControlCharacterQuotes", {"a\tb", "\x01"}, "\"a\tb\",\"\x01\""},
+                      JoinCase{"CommaQuotes", {"a,b"}, "\"a,b\""},
+                      JoinCase{"QuotationMarksDoubled", {"{\"a\":1}"}, "\"{\"\"a\"\":1}\""},
+                      JoinCase{"HighBytesDoNotQuote", {"\xB0\xFC"}, "\xB0\xFC"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct SplitCase {
+    const char* text;
+    const char* azimuth;
+    const char* elevation;
+    const char* distance;
+};
+
+class SplitTable : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitTable, SplitsAtSemicolons)
+{
+    const LookAngleFields f = SplitLookAngles(GetParam().text);
+    EXPECT_EQ(f.azimuth, GetParam().azimuth);
+    EXPECT_EQ(f.elevation, GetParam().elevation);
+    EXPECT_EQ(f.distance, GetParam().distance);
+}
+
+INSTANTIATE_TEST_SUITE_P(LookAngleTexts, SplitTable,
+                         ::testing::Values(SplitCase{"34.6; 7.6; 68.3;", "34.6", " 7.6", " 68.3"},
+                                           SplitCase{" 0.0; 0.0;  0.0;", " 0.0", " 0.0", "  0.0"},
+                                           SplitCase{"130.5;-10.7;2411.8", "130.5", "-10.7", "2411.8"},
+                                           SplitCase{"286.6;-82.4;12636.", "286.6", "-82.4", "12636."}));
+
+TEST(TrackLine, MatchesTheExampleLine)
+{
+    TrackEntry entry;
+    entry.number = 3;
+    entry.callSign = "ABC123";
+    entry.angles = SplitLookAngles("123.4; 2.5; 45.6;");
+    entry.latitude = "47.4512";
+    entry.longitude = "8.5426";
+    entry.altitude = AltitudeForDisplay("10363.2");
+    EXPECT_EQ(TrackLine(entry),
+              "3: ABC123:   Az=123.4\xB0   El= 2.5\xB0   Dis= 45.6km     (47.4512\xB0 / 8.5426\xB0 / 10363m)");
+}
+
+struct AltitudeCase {
+    const char* received;
+    const char* listed;
+};
+
+class AltitudeTable : public ::testing::TestWithParam<AltitudeCase> {};
+
+TEST_P(AltitudeTable, IsListedCutBeforeThePoint)
+{
+    EXPECT_EQ(AltitudeForDisplay(GetParam().received), GetParam().listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, AltitudeTable,
+                         ::testing::Values(AltitudeCase{"10363.2", "10363"}, AltitudeCase{"-30.5", "-30"},
+                                           AltitudeCase{"11000", "11000"}, AltitudeCase{"null", "--- "},
+                                           AltitudeCase{"Null", "Null"}, AltitudeCase{".5", ""},
+                                           AltitudeCase{"", ""}));
+
+struct AddressCase {
+    const char* name;
+    double lat;
+    double lon;
+    double radius;
+    const char* query;
+};
+
+class QueryAddressTable : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(QueryAddressTable, FollowsTheBase)
+{
+    StationState st;
+    st.QueryBase = "https://example.net/api/states/all?";
+    st.ScatterLat = GetParam().lat;
+    st.ScatterLon = GetParam().lon;
+    st.ScatterRadius = GetParam().radius;
+    EXPECT_EQ(BuildQueryUrl(st), st.QueryBase + GetParam().query);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, QueryAddressTable,
+    ::testing::Values(
+        AddressCase{"Jn56tr", 46.7291666666667, 11.625, 0.7,
+                    "lamin=46.0292&lomin=10.9250&lamax=47.4292&lomax=12.3250"},
+        AddressCase{"Io91wmWestOfGreenwich", 51.5208333333333, 359.875, 0.7,
+                    "lamin=50.8208&lomin=359.1750&lamax=52.2208&lomax=360.5750"},
+        AddressCase{"EdgeJustBelowZero", 0.69999, 11.625, 0.7,
+                    "lamin=-0.0000&lomin=10.9250&lamax=1.4000&lomax=12.3250"},
+        AddressCase{"EdgeCutToTenCharacters", 12345678.0, 0.0, 1.0,
+                    "lamin=12345677.0&lomin=-1.0000&lamax=12345679.0&lomax=1.0000"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(QueryAddress, BaseIsTakenAsStored)
+{
+    StationState st;
+    st.QueryBase = "";
+    st.ScatterRadius = 1;
+    EXPECT_EQ(BuildQueryUrl(st), "lamin=-1.0000&lomin=-1.0000&lamax=1.0000&lomax=1.0000");
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A loopback HTTP server that a test starts itself. It listens on 127.0.0.1
+// on a port of its own choosing, answers every connection on a thread of its
+// own with "Connection: close", and stops, closing everything, when it is
+// destroyed, also while a reply is still being held back or sent.
+class HttpFixture {
+public:
+    enum class Behaviour {
+        Answer,     // status line, headers and the whole body at once
+        Slowly,     // the same, in pieces of pieceSize bytes with a pause before each
+        Never,      // reads the request and sends nothing until the client leaves
+        CloseEarly, // the headers promise the whole body; half of it comes, then the connection closes
+        CloseAtOnce // closes the connection without a byte of answer
+    };
+
+    struct Reply {
+        std::string body;
+        int status = 200;
+        std::string contentType = "application/json";
+        Behaviour behaviour = Behaviour::Answer;
+        std::chrono::milliseconds pause{0}; // Slowly only
+        std::size_t pieceSize = 1024;       // Slowly only
+    };
+
+    HttpFixture();
+    ~HttpFixture();
+    HttpFixture(const HttpFixture&) = delete;
+    HttpFixture& operator=(const HttpFixture&) = delete;
+
+    // A request whose target (path and query) equals `target` gets `reply`;
+    // failing that, one whose path alone equals it. Anything else gets 404.
+    // A later call for the same target replaces the earlier reply.
+    void Serve(const std::string& target, Reply reply);
+
+    // "http://127.0.0.1:PORT", without a slash at the end.
+    std::string BaseUrl() const;
+    std::uint16_t Port() const;
+
+    // The targets of the requests received so far, in order of arrival.
+    std::vector<std::string> Targets() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
