@@ -26,11 +26,11 @@ std::string DdeServiceName(std::string_view executablePath)
 
 std::string DdeBusName(std::string_view serviceName)
 {
-    std::string element;
+    std::string busName(kBusPrefix);
     if (serviceName.empty() || IsDigit(serviceName.front()))
-        element = "_";
+        busName += '_';
     for (char c : serviceName)
-        element += FitsBusName(c) ? c : '_';
-    element.resize(std::min(element.size(), kMaxBusNameLength - kBusPrefix.size()));
-    return std::string(kBusPrefix) + element;
+        busName += FitsBusName(c) ? c : '_';
+    busName.resize(std::min(busName.size(), kMaxBusNameLength));
+    return busName;
 }
