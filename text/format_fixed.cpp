@@ -1,7 +1,7 @@
 #include "format_fixed.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,9 +18,13 @@ struct Digits {
 
 Digits RoundedDigits(double magnitude, int decimals)
 {
-    // "%.17e" gives exactly 18 significant digits, correctly rounded.
+    // Exactly 18 significant digits, correctly rounded, as "%.17e" writes
+    // them; to_chars does it several times faster than printf, and the poll
+    // formats three numbers per aircraft.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", kSignificantDigits - 1, magnitude);
+    *std::to_chars(buf, buf + sizeof buf - 1, magnitude, std::chars_format::scientific,
+                   kSignificantDigits - 1)
+         .ptr = '\0';
     Digits d;
     d.digits.push_back(buf[0]);
     d.digits.append(buf + 2, kSignificantDigits - 1);
