@@ -27,11 +27,12 @@ bool NeedsQuotes(std::string_view line)
 void AppendQuoted(std::string& text, std::string_view line)
 {
     text += '"';
-    for (const char c : line) {
-        if (c == '"')
-            text += '"';
-        text += c;
+    for (std::size_t quote; (quote = line.find('"')) != std::string_view::npos;) {
+        text.append(line.substr(0, quote + 1));
+        text += '"';
+        line.remove_prefix(quote + 1);
     }
+    text.append(line);
     text += '"';
 }
 
@@ -108,12 +109,14 @@ void ReadAnswer(Station& station, const TextList& output)
     RemoveThrough(rest, "[");
 
     std::int32_t number = 0;
+    std::string rawLine; // reused: the window keeps its own copy
     while (rest.size() > 1) {
         ++number;
         const auto close = static_cast<long long>(FindPos(rest, "]"));
         const std::string_view vector = TakePart(rest, 1, close);
         RemovePart(rest, 1, close + 1);
-        window.AppendRawLine(std::string(vector));
+        rawLine.assign(vector);
+        window.AppendRawLine(rawLine);
 
         const VectorFields fields = CutVector(vector);
         st.AcLat = ParseReal(fields.latitude).value;
