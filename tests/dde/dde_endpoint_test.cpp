@@ -2,13 +2,13 @@
 // the test run provides (dbus-run-session).
 #include <gtest/gtest.h>
 
-#include <QDBusConnection>
 #include <QProcessEnvironment>
 #include <QTest>
 #include <csignal>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "bus_clients.h"
 #include "dde_endpoint.h"
