@@ -47,7 +47,9 @@ std::vector<Line> Lines(std::string_view text)
     while (begin < text.size()) {
         const std::size_t lf = text.find('\n', begin);
         if (lf == std::string_view::npos) {
-            lines.push_back({begin, text.size(), text.size()});
+            // A CR at the very end is a line end cut short, not part of the value.
+            const std::size_t contentEnd = text.back() == '\r' ? text.size() - 1 : text.size();
+            lines.push_back({begin, contentEnd, text.size()});
             break;
         }
         const std::size_t contentEnd = lf > begin && text[lf - 1] == '\r' ? lf - 1 : lf;
@@ -137,6 +139,14 @@ void CheckName(std::string_view name, bool isKey)
         throw std::invalid_argument("unusable INI name: " + std::string(name));
 }
 
+bool EndsWithLineFeed(std::string_view text, const Line& line) { return text[line.end - 1] == '\n'; }
+
+// What ends a last line that has no LF: its own cut-short CR needs only the LF.
+std::string_view LineEndAfter(std::string_view text, std::string_view eol)
+{
+    return text.back() == '\r' ? "\n" : eol;
+}
+
 std::string_view LineEndOf(std::string_view text)
 {
     const std::size_t lf = text.find('\n');
@@ -177,15 +187,15 @@ std::string IniWithValue(std::string_view text, std::string_view section, std::s
         result.replace(line.begin, line.contentEnd - line.begin, entry);
     } else if (place.section != kNone) {
         const Line& after = lines[place.lastLine];
-        if (after.contentEnd == after.end) // the file's last line, without a line end
-            result.insert(after.end, std::string(eol) + entry);
+        if (!EndsWithLineFeed(text, after)) // the file's last line, without a line end
+            result.insert(after.end, std::string(LineEndAfter(text, eol)) + entry);
         else
             result.insert(after.end, entry + std::string(eol));
     } else {
         if (!lines.empty()) {
             const Line& last = lines.back();
-            if (last.contentEnd == last.end)
-                result += eol;
+            if (!EndsWithLineFeed(text, last))
+                result += LineEndAfter(text, eol);
             if (!Trim(text.substr(last.begin, last.contentEnd - last.begin)).empty())
                 result += eol; // a blank line before the new section
         }

@@ -82,10 +82,21 @@ const WriteCase kWriteCases[] = {
     {"AppendsAfterLastLineWithoutLineEnd", "[Other]\nY=1", "[Other]\nY=1\n\n[Avistrel]\nQth_Lat=47.5\n"},
     {"AppendsAfterBlankLine", "[Other]\nY=1\n\n", "[Other]\nY=1\n\n[Avistrel]\nQth_Lat=47.5\n"},
     {"SectionNameIgnoresCase", "[avistrel]\nX=1\n", "[avistrel]\nX=1\nQth_Lat=47.5\n"},
+    // Found by fuzzing: the CR of a cut-short CR LF at the end of the file
+    // belonged to the last value until a write completed the line end.
+    {"CompletesCutShortCrLfInSection", "[Avistrel]\r\nAdd=x\r", "[Avistrel]\r\nAdd=x\r\nQth_Lat=47.5"},
+    {"CompletesCutShortCrLfBeforeNewSection", "[Other]\r\nY=1\r",
+     "[Other]\r\nY=1\r\n\r\n[Avistrel]\r\nQth_Lat=47.5\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, IniWriteTest, ::testing::ValuesIn(kWriteCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+TEST(IniRead, CutShortCrLfAtEndIsNoPartOfTheValue)
+{
+    EXPECT_EQ(IniValue("[Avistrel]\nAdd=x\r", "Avistrel", "Add"), "x");
+    EXPECT_EQ(IniValue(IniWithValue("[Avistrel]\nAdd=x\r", "Other", "Y", "1"), "Avistrel", "Add"), "x");
+}
 
 // Whatever the program writes must read back as written, next to a key that
 // must stay as it was.
