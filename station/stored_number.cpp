@@ -26,6 +26,9 @@ std::string CompactExponent(std::string text)
 
 StoredNumber StoredNumberText(double value, int width)
 {
+    // Out of range of any real position, but what was read must read back.
+    if (std::isinf(value))
+        return value < 0 ? "-1E999" : "1E999";
     const std::string fixed = FormatFixed(value, width, kDecimals);
     const std::size_t point = fixed.find('.');
     if (point == std::string::npos || point <= StoredNumber::capacity || !std::isfinite(value))

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "parse_number.h"
@@ -40,6 +41,17 @@ TEST(StoredNumber, FitsTenCharactersAndReadsBack)
         const ParseResult<double> parsed = ParseReal(c.text);
         EXPECT_EQ(parsed.errorPos, 0);
         EXPECT_DOUBLE_EQ(parsed.value, c.readBack);
+    }
+}
+
+TEST(StoredNumber, InfinityReadsBackAsItself)
+{
+    // Found by fuzzing: 1e999 reads as infinity, was written as INF, and the
+    // next start reported an error and used 0.
+    for (const double value : {HUGE_VAL, -HUGE_VAL}) {
+        const ParseResult<double> parsed = ParseReal(StoredNumberText(value, 4));
+        EXPECT_EQ(parsed.errorPos, 0);
+        EXPECT_EQ(parsed.value, value);
     }
 }
 
