@@ -12,6 +12,7 @@
 
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -53,6 +54,20 @@ bool NotRunning(pid_t pid)
     if (!(stat >> pidText >> name >> state))
         return true;
     return state == "Z" || state == "X";
+}
+
+// A process that is not our child dies some time after its signal; allow it
+// a moment.
+bool StopsRunningSoon(pid_t pid)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!NotRunning(pid)) {
+        if (clock.elapsed() > 2000)
+            return false;
+        ::usleep(10000);
+    }
+    return true;
 }
 
 double ThreadCpuMs()
@@ -213,7 +228,7 @@ TEST(RunCaptured, BoundStopsTheChildAndWhatItStarted)
     pid_t child = 0, grandchild = 0;
     ASSERT_TRUE(pids >> child >> grandchild);
     EXPECT_TRUE(Reaped(child));
-    EXPECT_TRUE(NotRunning(grandchild));
+    EXPECT_TRUE(StopsRunningSoon(grandchild));
 }
 
 TEST(RunCaptured, EventsAreProcessedWhileTheChildRuns)
