@@ -43,9 +43,10 @@ void OpenSkyTimerTimer(Station& station)
     TextList errors;
     // No shell: the address is one argument, and --url keeps one that
     // begins with "-" from being read as an option.
-    RunCaptured(QStringLiteral("curl"),
-                {QStringLiteral("--url"), QString::fromLatin1(st.QueryUrl.data(), static_cast<qsizetype>(st.QueryUrl.size()))},
-                output, errors, station.fetchTimeoutMs);
+    const QString address =
+        QString::fromLatin1(st.QueryUrl.data(), static_cast<qsizetype>(st.QueryUrl.size()));
+    RunCaptured(QStringLiteral("curl"), {QStringLiteral("--url"), address}, output, errors,
+                station.fetchTimeoutMs);
     WaitPumping(kWaitAfterFetchMs, QEventLoop::ExcludeUserInputEvents);
 
     ReadAnswer(station, output);
