@@ -1,0 +1,228 @@
+// The poll's processing of whatever curl printed: joining, the walk, the look
+// angles and both lists, against a model of the walk written with plain
+// string searches. Checks that the raw lines are exactly the pieces the
+// answer was cut into, that the track lines are numbered 1..n in order and
+// built from their pieces, and that the follower's cutting of each line gives
+// back its call sign and numbers.
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fake_window.h"
+#include "fuzz_check.h"
+#include "look_angles.h"
+#include "parse_number.h"
+#include "poll_answer.h"
+#include "text_list.h"
+#include "track_follower.h"
+
+namespace {
+
+const std::string kDegree = "\xB0";
+
+std::string ModelJoin(const TextList& lines)
+{
+    if (lines.size() == 1 && lines[0].empty())
+        return "\"\"";
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            joined += ',';
+        bool quote = false;
+        for (const char c : lines[i])
+            quote |= (static_cast<unsigned char>(c) >= 1 && static_cast<unsigned char>(c) <= 32) || c == '"' || c == ',';
+        if (!quote) {
+            joined += lines[i];
+            continue;
+        }
+        joined += '"';
+        for (const char c : lines[i])
+            joined += c == '"' ? std::string("\"\"") : std::string(1, c);
+        joined += '"';
+    }
+    return joined;
+}
+
+std::string Before(const std::string& text, char marker)
+{
+    const std::size_t at = text.find(marker);
+    return at == std::string::npos ? std::string() : text.substr(0, at);
+}
+
+// Everything after the n-th comma; the text itself when there are fewer.
+std::string AfterCommas(std::string text, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const std::size_t at = text.find(',');
+        if (at != std::string::npos)
+            text.erase(0, at + 1);
+    }
+    return text;
+}
+
+struct Model {
+    std::string address, call, lon, lat, alt;
+};
+
+Model Cut(const std::string& vector)
+{
+    Model m;
+    m.address = vector.size() >= 4 ? vector.substr(3, 5) : std::string();
+    // Past the address's comma and the quotation mark after it; a bare null
+    // call sign has no quotation mark and is kept whole.
+    std::string rest = vector;
+    const std::size_t comma = rest.find(',');
+    const std::size_t skip = comma == std::string::npos ? 1 : rest.compare(comma + 1, 5, "null,") == 0 ? comma + 1 : comma + 2;
+    rest.erase(0, std::min(skip, rest.size()));
+    std::string call = Before(rest, ',').substr(0, 10);
+    while (!call.empty() && call.front() == '"')
+        call.erase(0, 1);
+    while (!call.empty() && (call.back() == '"'))
+        call.pop_back();
+    while (!call.empty() && (call.back() == ' '))
+        call.pop_back();
+    m.call = call;
+    rest = AfterCommas(rest, 4);
+    m.lon = Before(rest, ',').substr(0, 10);
+    rest = AfterCommas(rest, 1);
+    m.lat = Before(rest, ',').substr(0, 10);
+    rest = AfterCommas(rest, 7);
+    m.alt = Before(rest, ',').substr(0, 10);
+    return m;
+}
+
+struct Angles {
+    std::string az, el, dis;
+};
+
+Angles Split(const std::string& text)
+{
+    Angles a;
+    std::size_t p1 = text.find(';');
+    a.az = text.substr(0, p1 == std::string::npos ? 0 : p1);
+    std::string rest = p1 == std::string::npos ? text : text.substr(p1 + 1);
+    std::size_t p2 = rest.find(';');
+    a.el = rest.substr(0, p2 == std::string::npos ? 0 : p2);
+    rest = p2 == std::string::npos ? rest : rest.substr(p2 + 1);
+    std::size_t p3 = rest.find(';');
+    a.dis = p3 == std::string::npos ? rest : rest.substr(0, p3);
+    a.az = a.az.substr(0, 11);
+    a.el = a.el.substr(0, 11);
+    a.dis = a.dis.substr(0, 11);
+    return a;
+}
+
+std::string Unpadded(const std::string& t) { return t.substr(std::min(t.size(), t.find_first_not_of(' '))); }
+
+struct Observer {
+    double lat, lon, alt;
+};
+
+// Settings can hold anything ParseReal reads, infinity included.
+constexpr Observer kObservers[] = {
+    {46.0, 11.0, 650.0},
+    {-90.0, 359.875, -30.5},
+    {std::numeric_limits<double>::infinity(), 0.0, 0.0},
+    {1e300, -1e300, 1e-300},
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const TextList output = SplitLines(bytes);
+    const Observer& qth = kObservers[size % 4];
+
+    FakeWindow window;
+    window.raw = {"query line"};
+    Station station(window);
+    station.state.QthLat = qth.lat;
+    station.state.QthLon = qth.lon;
+    station.state.QthAlt = qth.alt;
+    ReadAnswer(station, output);
+
+    FUZZ_CHECK(!window.raw.empty() && window.raw[0] == "query line");
+    FUZZ_CHECK(station.state.AzElDis.size() <= 20);
+    std::size_t rawAt = 1;
+    if (output.empty()) {
+        FUZZ_CHECK(window.raw.size() >= 2 && window.raw[1] == kConnectionError);
+        rawAt = 2;
+    }
+
+    // The walk: every raw line is the next piece of the joined answer through
+    // its first "]", and the one character after it is dropped.
+    const std::string joined = ModelJoin(output);
+    std::string_view rest = joined;
+    const std::size_t open = rest.find('[');
+    if (open != std::string_view::npos)
+        rest.remove_prefix(open + 1);
+    std::vector<Model> usable;
+    while (rest.size() > 1) {
+        FUZZ_CHECK(rawAt < window.raw.size());
+        const std::string& raw = window.raw[rawAt++];
+        const std::size_t close = rest.find(']');
+        const std::string expected = close == std::string_view::npos ? std::string() : std::string(rest.substr(0, close + 1));
+        FUZZ_CHECK(raw == expected);
+        rest.remove_prefix(std::min(rest.size(), close == std::string_view::npos ? 1 : close + 2));
+        const Model m = Cut(raw);
+        if (m.address.empty() || m.call.empty()) {
+            break;
+        }
+        usable.push_back(m);
+    }
+    FUZZ_CHECK(rawAt == window.raw.size());
+
+    // The track list: one line per usable vector, numbered 1..n, built from
+    // the markers the follower and the track choice cut at.
+    FUZZ_CHECK(window.tracks.size() == usable.size());
+    for (std::size_t i = 0; i < usable.size(); ++i) {
+        const Model& m = usable[i];
+        const std::string number = std::to_string(i + 1);
+        const std::string lookAngles =
+            LookAngles(qth.lat, qth.lon, qth.alt, ParseReal(m.lat).value, ParseReal(m.lon).value, ParseReal(m.alt).value).str();
+        const Angles a = Split(lookAngles);
+        std::string alt = m.alt == "null" ? "--- " : m.alt;
+        alt = alt.substr(0, alt.find('.'));
+        const std::string line = number + ": " + m.call + ":   Az=" + a.az + kDegree + "   El=" + a.el + kDegree +
+                                 "   Dis=" + a.dis + "km     (" + m.lat + kDegree + " / " + m.lon + kDegree + " / " + alt + "m)";
+        FUZZ_CHECK(window.tracks[i] == line);
+    }
+
+    // The follower finds each of the first lines by the call sign the track
+    // choice cuts from it and publishes its numbers, as long as the call
+    // sign itself holds none of the markers.
+    const std::size_t followed = std::min<std::size_t>(usable.size(), 8);
+    for (std::size_t i = 0; i < followed; ++i) {
+        const Model& m = usable[i];
+        if (m.call.find_first_of(":=") != std::string::npos)
+            continue;
+        FakeWindow list;
+        list.tracks = window.tracks;
+        Station follower(list);
+        follower.state.TrackNr = static_cast<std::int32_t>(i + 1);
+        follower.state.TrackCall = m.call;
+        FollowTrack(follower);
+        if (m.call.size() > 8) {
+            // Cut to eight, it never matches its own line again, only a line
+            // whose call sign, as the follower cuts it at ":", is those eight.
+            bool shorter = false;
+            for (const Model& other : usable)
+                shorter |= other.call.substr(0, other.call.find(':')) == m.call.substr(0, 8);
+            if (!shorter)
+                FUZZ_CHECK(list.ddeItemTexts == std::vector<std::string>{kResetValue});
+            continue;
+        }
+        const Angles a = Split(LookAngles(qth.lat, qth.lon, qth.alt, ParseReal(m.lat).value, ParseReal(m.lon).value,
+                                          ParseReal(m.alt).value).str());
+        const std::string value = (m.call + "/" + Unpadded(a.az) + "/" + Unpadded(a.el) + "/" +
+                                   Unpadded(a.dis.substr(0, a.dis.find('k')))).substr(0, 50);
+        bool published = false;
+        for (const std::string& text : list.ddeItemTexts)
+            published |= text == value;
+        FUZZ_CHECK(published);
+    }
+    return 0;
+}
