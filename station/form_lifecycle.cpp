@@ -1,0 +1,26 @@
+#include "form_lifecycle.h"
+
+#include "command_runner.h"
+#include "settings_file.h"
+
+namespace {
+constexpr int kCloseWaitMs = 100;
+}
+
+void FormCreate(Station& station)
+{
+    IniFileLesen(station);
+    station.window.SetRawText("");
+    station.window.ClearTrackList();
+    station.state.TrackNr = 0;
+    station.state.Running = false;
+    station.window.SetTimerEnabled(false);
+}
+
+void FormClose(Station& station)
+{
+    station.state.Running = false;
+    station.window.SetTimerEnabled(false);
+    WaitPumping(kCloseWaitMs);
+    IniFileSchreiben(station);
+}

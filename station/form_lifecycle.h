@@ -1,0 +1,13 @@
+#pragma once
+
+#include "station.h"
+
+// The window's creation: reads the settings (which fill the input fields and
+// convert the scatter point), empties both lists, no track chosen, data
+// requests and the timer off.
+void FormCreate(Station& station);
+
+// The window's close: data requests and the timer off, 100 ms of event
+// processing, then the settings are written. Throws SettingsWriteError when
+// they cannot be; the window should then stay open.
+void FormClose(Station& station);
