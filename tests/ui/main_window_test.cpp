@@ -1,0 +1,580 @@
+// The real window, driven as the operator drives it, against a loopback
+// server that stands in for the state-vector service.
+#include <QAccessible>
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTimer>
+#include <QtTest>
+
+#include "polling_control.h"
+#include "text_list.h"
+#include "track_follower.h"
+#include "window_session.h"
+
+namespace {
+
+const QStringList kInputFields = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit6"};
+
+QString Text(const WindowSession& session, const char* name)
+{
+    if (auto* edit = session.Child<QLineEdit>(name))
+        return edit->text();
+    return session.Child<QLabel>(name)->text();
+}
+
+bool InputsEnabled(const WindowSession& session, bool enabled)
+{
+    for (const QString& name : kInputFields) {
+        if (session.Child<QLineEdit>(name.toLatin1().constData())->isEnabled() != enabled)
+            return false;
+    }
+    return true;
+}
+
+// What the follower must publish for a track-list line as the window shows
+// it: call sign, azimuth, elevation and distance, read here by pattern.
+QString ValueOfLine(const QString& line)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^\\d+: ([^:]*):   Az= *([^\u00B0]*)\u00B0   El= *([^\u00B0]*)\u00B0   Dis= *([^k]*)km"));
+    const QRegularExpressionMatch match = pattern.match(line);
+    if (!match.hasMatch())
+        return QStringLiteral("no match: ") + line;
+    return QStringList{match.captured(1), match.captured(2), match.captured(3), match.captured(4)}.join('/');
+}
+
+std::string Std(const QString& text) { return text.toStdString(); }
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    // A fresh server for every test, so that its requests can be counted.
+    std::unique_ptr<HttpFixture> serverOwner;
+    HttpFixture* serverPtr = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        // A window that closes must not end the test program.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void init()
+    {
+        serverOwner = std::make_unique<HttpFixture>();
+        serverPtr = serverOwner.get();
+        serverPtr->Serve(kStatesPath, {AnswerJson(FourAircraft())});
+    }
+
+    void cleanup() { serverOwner.reset(); }
+
+    void firstStartShowsTheDefaultsAndWritesThemAtClose()
+    {
+        WindowSession session;
+        QVERIFY(session.Show());
+
+        QCOMPARE(session.form->windowTitle(), QStringLiteral("Avistrel   [tarvok]"));
+        QCOMPARE(Text(session, "Edit1"), QStringLiteral("46.0"));
+        QCOMPARE(Text(session, "Edit2"), QStringLiteral("11.0"));
+        QCOMPARE(Text(session, "Edit4"), QStringLiteral("650"));
+        QCOMPARE(Text(session, "Edit6"), QStringLiteral("jn56tr"));
+        QCOMPARE(Text(session, "Edit3"), QStringLiteral("0.7"));
+        QCOMPARE(Text(session, "Edit7"), QStringLiteral("0"));
+        QCOMPARE(Text(session, "StatusPanel0"), QString());
+        QCOMPARE(Text(session, "StatusPanel1"), QString());
+        QCOMPARE(session.Lines("Memo1"), QStringList());
+        QCOMPARE(session.Lines("Memo2"), QStringList());
+        QCOMPARE(session.Child<QLineEdit>("Edit6")->toolTip(), QStringLiteral("46.7292/11.6250"));
+        QVERIFY(!session.Child<QTimer>("OpenSkyTimer")->isActive());
+        QVERIFY(!session.state().Running);
+        QVERIFY(InputsEnabled(session, true));
+        QVERIFY(!QFile::exists(session.Path("Avistrel.ini")));
+
+        QVERIFY(session.form->close());
+
+        QFile file(session.Path("Avistrel.ini"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        const TextList expected = {"[Avistrel]",       "Add=https://opensky-network.org/api/states/all?",
+                                   "Qth_Lat=46.0000",  "Qth_Lon=11.0000",
+                                   "Qth_Alt=650.0000", "ScP=jn56tr",
+                                   "Radius=0.7000"};
+        QCOMPARE(SplitLines(text.toStdString()), expected);
+    }
+
+    void layoutFollowsTheTable()
+    {
+        WindowSession session;
+        QVERIFY(session.Show());
+        TForm1& form = *session.form;
+        QCOMPARE(form.size(), QSize(687, 371));
+
+        const struct {
+            const char* name;
+            QRect place;
+        } places[] = {
+            {"Label1", {16, 17, 44, 13}},  {"Edit1", {64, 15, 52, 21}},   {"Label2", {128, 17, 47, 13}},
+            {"Edit2", {180, 15, 52, 21}},  {"Label4", {248, 17, 41, 13}}, {"Edit4", {294, 15, 45, 21}},
+            {"Label6", {359, 17, 47, 13}}, {"Edit6", {412, 15, 45, 21}},  {"Label3", {472, 17, 36, 13}},
+            {"Edit3", {515, 15, 45, 21}},  {"Panel1", {576, 10, 95, 30}}, {"Label7", {8, 8, 45, 13}},
+            {"Edit7", {64, 5, 27, 21}},    {"Memo2", {16, 48, 657, 150}}, {"Memo1", {16, 213, 658, 124}},
+            {"StatusBar1", {0, 344, 687, 27}},
+        };
+        for (const auto& [name, place] : places)
+            QVERIFY2(session.Child(name)->geometry() == place, name);
+        QCOMPARE(session.Child("Edit7")->parentWidget(), session.Child("Panel1"));
+        QCOMPARE(session.Child("Label7")->parentWidget(), session.Child("Panel1"));
+        QCOMPARE(session.Child<QTimer>("OpenSkyTimer")->interval(), 10000);
+
+        form.resize(887, 471);
+        QCOMPARE(session.Child("Memo2")->geometry(), QRect(16, 48, 857, 250));
+        QCOMPARE(session.Child("Memo1")->geometry(), QRect(16, 313, 858, 124));
+        QCOMPARE(session.Child("Panel1")->geometry(), QRect(776, 10, 95, 30));
+        QCOMPARE(session.Child("StatusBar1")->geometry(), QRect(0, 444, 887, 27));
+        QCOMPARE(session.Child("Edit3")->geometry(), QRect(515, 15, 45, 21));
+
+        // One line per aircraft: no wrapping, and the lists are read-only.
+        for (const char* list : {"Memo1", "Memo2"}) {
+            auto* view = session.Child<TextListView>(list);
+            QCOMPARE(view->lineWrapMode(), QPlainTextEdit::NoWrap);
+            QVERIFY(view->isReadOnly());
+            QCOMPARE(view->focusPolicy(), Qt::ClickFocus);
+        }
+        QCOMPARE(session.Child<TextListView>("Memo1")->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(session.Child<TextListView>("Memo1")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(!form.windowIcon().isNull());
+    }
+
+    void hintsAccessibleNamesAndTabOrder()
+    {
+        WindowSession session;
+        QVERIFY(session.Show());
+        QVERIFY(QTest::qWaitForWindowActive(session.form.get()));
+
+        QMap<QString, QString> hints;
+        for (QWidget* widget : session.form->findChildren<QWidget*>()) {
+            if (!widget->toolTip().isEmpty())
+                hints.insert(widget->objectName(), widget->toolTip());
+        }
+        QVERIFY(session.form->toolTip().isEmpty());
+        const QMap<QString, QString> expected = {{"Edit6", "46.7292/11.6250"},
+                                                 {"Edit3", "ScatterPoint Radius"},
+                                                 {"Memo2", "ondBclick = select track!"},
+                                                 {"Memo1", "onclick = datarequest!"}};
+        QCOMPARE(hints, expected);
+
+        const QMap<QString, QString> spoken = {{"Edit1", "QTH Lat"},  {"Edit2", "QTH Lon"},    {"Edit4", "QTH Alt"},
+                                               {"Edit6", "Scatter P"}, {"Edit3", "Radius"},     {"Edit7", "Track Nr"},
+                                               {"Memo1", "Raw data"}, {"Memo2", "Track list"}};
+        for (auto it = spoken.begin(); it != spoken.end(); ++it) {
+            QWidget* control = session.Child(it.key().toLatin1().constData());
+            QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), it.value());
+        }
+
+        session.Child("Edit1")->setFocus();
+        QStringList visited;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, QStringList({"Edit2", "Edit4", "Edit6", "Edit3", "Edit7", "Edit1"}));
+    }
+
+    void statusPanelOneShowsItsWholeText()
+    {
+        WindowSession session;
+        QVERIFY(session.Show());
+        auto* panel0 = session.Child<QLabel>("StatusPanel0");
+        auto* panel1 = session.Child<QLabel>("StatusPanel1");
+        QCOMPARE(panel0->width(), 450);
+        QVERIFY(panel1->width() >= 50);
+        QTRY_COMPARE(session.Child<QLabel>("DdeState")->text(), QStringLiteral("DDE on"));
+
+        // The longest value the item can hold; panel 0 gives up room for it.
+        session.form->SetStatusText(1, "DDE= " + std::string(50, '8'));
+        QTRY_VERIFY(panel1->width() >= panel1->sizeHint().width());
+        QVERIFY(panel0->width() < 450);
+        QVERIFY(panel1->geometry().right() <= session.Child("DdeState")->geometry().left());
+    }
+
+    void switchingOnPollsAtOnceAndOffKeepsTheValue()
+    {
+        WindowSession session(SettingsFor(*serverPtr));
+        QVERIFY(session.Show());
+
+        session.Click("Memo1");
+
+        QCOMPARE(session.form->windowTitle(), QStringLiteral("Avistrel = on"));
+        QVERIFY(session.state().Running);
+        QVERIFY(InputsEnabled(session, false));
+        QCOMPARE(session.Child("Memo1")->toolTip(), QStringLiteral("onClick = stop data request!"));
+        // The query line, four vectors and the empty line after the last.
+        const QStringList raw = session.Lines("Memo1");
+        QCOMPARE(raw.size(), 6);
+        QVERIFY(raw[0].startsWith(QString::fromStdString(serverPtr->BaseUrl()) + kStatesPath + "?lamin=46.0292&"));
+        QCOMPARE(raw[3], QString::fromStdString(RawLineOf(FourAircraft()[2])));
+        const QStringList tracks = session.Lines("Memo2");
+        QCOMPARE(tracks.size(), 4);
+        QVERIFY(tracks[2].startsWith(QStringLiteral("3: CCC333:   Az=")));
+        QVERIFY(tracks[2].contains(QStringLiteral("\u00B0   El=")));
+        auto* timer = session.Child<QTimer>("OpenSkyTimer");
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 10000);
+        QCOMPARE(serverPtr->Targets().size(), std::size_t{1});
+
+        session.Child<QLineEdit>("Edit7")->setText("3");
+        QTest::keyClick(session.Child("Edit7"), Qt::Key_Return);
+        const std::string published = session.Published();
+        QVERIFY(published.rfind("CCC333/", 0) == 0);
+        const QString panel1 = Text(session, "StatusPanel1");
+
+        session.Click("Memo1");
+
+        QCOMPARE(session.form->windowTitle(), QStringLiteral("Avistrel = off"));
+        QVERIFY(!session.state().Running);
+        QVERIFY(InputsEnabled(session, true));
+        QCOMPARE(session.Child("Memo1")->toolTip(), QStringLiteral("onClick = start data request!"));
+        QVERIFY(!timer->isActive());
+        QCOMPARE(Text(session, "Edit7"), QStringLiteral("0"));
+        QCOMPARE(session.Published(), published);
+        QCOMPARE(Text(session, "StatusPanel1"), panel1);
+        QCOMPARE(serverPtr->Targets().size(), std::size_t{2});
+    }
+
+    void enterChoosesOrStops_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("trackNr");
+        QTest::addColumn<QString>("call");
+
+        QTest::newRow("3") << "3" << true << 3 << "CCC333";
+        QTest::newRow("blank 2") << " 2" << true << 2 << "BBB222";
+        QTest::newRow("+2") << "+2" << true << 2 << "BBB222";
+        QTest::newRow("beyond the list") << "9" << true << 9 << "";
+        QTest::newRow("0") << "0" << false << 0 << "";
+        QTest::newRow("-1") << "-1" << false << -1 << "";
+        QTest::newRow("letters") << "abc" << false << 0 << "";
+        QTest::newRow("empty") << "" << false << 0 << "";
+        QTest::newRow("12x") << "12x" << false << 12 << "";
+        QTest::newRow("q") << "q" << false << 0 << "";
+        QTest::newRow("non-ASCII") << QStringLiteral("\u00B2\u4E2D") << false << 0 << "";
+    }
+
+    void enterChoosesOrStops()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFETCH(int, trackNr);
+        QFETCH(QString, call);
+        WindowSession session(SettingsFor(*serverPtr));
+        QVERIFY(session.Show());
+        session.Click("Memo1");
+        QVERIFY(session.state().Running);
+        const QString panel0Before = Text(session, "StatusPanel0");
+        const QString panel1Before = Text(session, "StatusPanel1");
+
+        // What panel 1 and the item show while the chosen track's poll runs.
+        QString panel1DuringPoll;
+        std::string publishedDuringPoll;
+        bool seenDuringPoll = false;
+        QTimer::singleShot(0, session.form.get(), [&] {
+            seenDuringPoll = session.form->station().pollInProgress;
+            panel1DuringPoll = Text(session, "StatusPanel1");
+            publishedDuringPoll = session.Published();
+        });
+        session.Child<QLineEdit>("Edit7")->setText(typed);
+        QTest::keyClick(session.Child("Edit7"), Qt::Key_Return);
+
+        StationState& st = session.state();
+        QCOMPARE(st.TrackNr, trackNr);
+        auto* timer = session.Child<QTimer>("OpenSkyTimer");
+        if (accepted) {
+            QVERIFY(seenDuringPoll);
+            QCOMPARE(panel1DuringPoll, call + "/---/---/---");
+            QCOMPARE(publishedDuringPoll, std::string(kResetValue));
+            QCOMPARE(QString::fromStdString(st.TrackCall.str()), call);
+            QVERIFY(st.Running);
+            QCOMPARE(session.form->windowTitle(), QStringLiteral("Avistrel = on"));
+            QVERIFY(timer->isActive());
+            QCOMPARE(Text(session, "Edit7"), typed);
+            QCOMPARE(serverPtr->Targets().size(), std::size_t{2});
+            const QStringList tracks = session.Lines("Memo2");
+            const std::string expected =
+                call.isEmpty() ? std::string(kResetValue) : Std(ValueOfLine(tracks[trackNr - 1]));
+            QCOMPARE(session.Published(), expected);
+            QCOMPARE(Text(session, "StatusPanel1"), "DDE= " + QString::fromStdString(expected));
+            QCOMPARE(Text(session, "StatusPanel0"),
+                     call.isEmpty() ? QString() : tracks[trackNr - 1].mid(QStringLiteral("3: ").size()));
+        } else {
+            QVERIFY(!st.Running);
+            QCOMPARE(session.form->windowTitle(), QStringLiteral("Avistrel = off"));
+            QVERIFY(InputsEnabled(session, true));
+            QCOMPARE(session.Child("Memo1")->toolTip(), QStringLiteral("onClick = start data request!"));
+            QVERIFY(!timer->isActive());
+            QCOMPARE(Text(session, "Edit7"), QStringLiteral("0"));
+            QCOMPARE(session.Published(), std::string(kResetValue));
+            QCOMPARE(Text(session, "StatusPanel0"), panel0Before);
+            QCOMPARE(Text(session, "StatusPanel1"), panel1Before);
+            QCOMPARE(serverPtr->Targets().size(), std::size_t{1});
+        }
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void enterWhileOffOnlySetsTheCaption()
+    {
+        WindowSession session(SettingsFor(*serverPtr));
+        QVERIFY(session.Show());
+        session.Child<QLineEdit>("Edit7")->setText("3");
+
+        QTest::keyClick(session.Child("Edit7"), Qt::Key_Return);
+
+        QCOMPARE(session.form->windowTitle(), QStringLiteral("Avistrel = off"));
+        QCOMPARE(Text(session, "Edit7"), QStringLiteral("3"));
+        QCOMPARE(session.state().TrackNr, 0);
+        QCOMPARE(session.Published(), std::string());
+        QCOMPARE(Text(session, "StatusPanel1"), QString());
+        QVERIFY(!session.Child<QTimer>("OpenSkyTimer")->isActive());
+        QVERIFY(serverPtr->Targets().empty());
+    }
+
+    void theChoiceOutlivesSwitchingOffAndOn()
+    {
+        WindowSession session(SettingsFor(*serverPtr));
+        QVERIFY(session.Show());
+        session.Click("Memo1");
+        session.Child<QLineEdit>("Edit7")->setText("3");
+        QTest::keyClick(session.Child("Edit7"), Qt::Key_Return);
+        session.Click("Memo1");
+        QCOMPARE(Text(session, "Edit7"), QStringLiteral("0"));
+        // CCC333 is now the only aircraft, on the first line.
+        serverPtr->Serve(kStatesPath, {AnswerJson({FourAircraft()[2]})});
+
+        session.Click("Memo1");
+
+        const QStringList tracks = session.Lines("Memo2");
+        QCOMPARE(tracks.size(), 1);
+        QCOMPARE(session.Published(), Std(ValueOfLine(tracks[0])));
+        QVERIFY(session.Published().rfind("CCC333/", 0) == 0);
+        QCOMPARE(Text(session, "Edit7"), QStringLiteral("0"));
+    }
+
+    void doubleClickPutsTheLineIntoTheTrackField()
+    {
+        WindowSession session(SettingsFor(*serverPtr));
+        QVERIFY(session.Show());
+        QVERIFY(QTest::qWaitForWindowActive(session.form.get()));
+        session.Click("Memo1");
+        auto* tracks = session.Child<TextListView>("Memo2");
+        QCOMPARE(tracks->blockCount(), 4);
+        const QTextCursor third(tracks->document()->findBlockByNumber(2));
+        // On the call sign of the third line.
+        const QPoint onCallSign = tracks->cursorRect(third).center() + QPoint(30, 0);
+
+        QTest::mouseDClick(tracks->viewport(), Qt::LeftButton, {}, onCallSign);
+
+        QCOMPARE(Text(session, "Edit7"), QStringLiteral("3"));
+        QCOMPARE(QApplication::focusWidget(), session.Child("Edit7"));
+        QVERIFY(tracks->textCursor().hasSelection());
+        QCOMPARE(session.state().TrackNr, 0);
+
+        // A double click on the raw-data list is one click, not two: press,
+        // release, press, double click, release, as the platform sends it.
+        QWidget* raw = session.Child<TextListView>("Memo1")->viewport();
+        QTest::mousePress(raw, Qt::LeftButton, {}, QPoint(20, 10));
+        QTest::mouseRelease(raw, Qt::LeftButton, {}, QPoint(20, 10));
+        QVERIFY(!session.state().Running);
+        QTest::mousePress(raw, Qt::LeftButton, {}, QPoint(20, 10));
+        QTest::mouseDClick(raw, Qt::LeftButton, {}, QPoint(20, 10));
+        QTest::mouseRelease(raw, Qt::LeftButton, {}, QPoint(20, 10));
+        QVERIFY(!session.state().Running);
+        session.Click("Memo1");
+        QVERIFY(session.state().Running);
+    }
+
+    // An Enter typed while the fetch of a switch-on runs waits for the poll
+    // to end, and then chooses from the list that poll has just built.
+    void enterDuringAFetchChoosesFromTheNewList()
+    {
+        WindowSession session(SettingsFor(*serverPtr));
+        QVERIFY(session.Show());
+        std::vector<StateVector> reordered = FourAircraft();
+        std::swap(reordered[1], reordered[3]); // DDD444 is second now
+        HttpFixture::Reply slow{AnswerJson(reordered)};
+        slow.behaviour = HttpFixture::Behaviour::Slowly;
+        slow.pieceSize = 128;
+        slow.pause = std::chrono::milliseconds(150);
+        serverPtr->Serve(kStatesPath, slow);
+        session.Child<QLineEdit>("Edit7")->setText("2");
+
+        bool typedDuringFetch = false;
+        QTimer::singleShot(200, session.form.get(), [&] {
+            typedDuringFetch = session.form->station().pollInProgress && session.Lines("Memo2").isEmpty();
+            QTest::keyClick(session.Child("Edit7"), Qt::Key_Return);
+        });
+        session.Click("Memo1");
+
+        QVERIFY(typedDuringFetch);
+        QCOMPARE(session.Lines("Memo2").size(), 4);
+        QCOMPARE(session.state().TrackNr, 0); // not yet: the poll has just ended
+        QTRY_COMPARE_WITH_TIMEOUT(session.state().TrackNr, 2, 15000);
+        QCOMPARE(QString::fromStdString(session.state().TrackCall.str()), QStringLiteral("DDD444"));
+        QTRY_VERIFY_WITH_TIMEOUT(session.Published().rfind("DDD444/", 0) == 0, 15000);
+        QVERIFY(session.state().Running);
+    }
+
+    void closeWithAnUnwritableSettingsFileKeepsTheWindow()
+    {
+        WindowSession session(SettingsFor(*serverPtr));
+        QVERIFY(session.Show());
+        session.Click("Memo1");
+        QVERIFY(QFile::remove(session.Path("Avistrel.ini")));
+        QVERIFY(QDir(session.Path(".")).mkdir("Avistrel.ini")); // cannot be written as a file
+
+        QString boxText;
+        QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
+        QTimer boxCloser;
+        connect(&boxCloser, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxText = box->text();
+                boxIcon = box->icon();
+                box->accept();
+            }
+        });
+        boxCloser.start(20);
+
+        QVERIFY(!session.form->close());
+
+        QCOMPARE(boxText, "Unable to write to " + QDir::currentPath() + "/Avistrel.ini");
+        QCOMPARE(boxIcon, QMessageBox::Critical);
+        QVERIFY(session.form->isVisible());
+        QVERIFY(!session.state().Running);
+        QVERIFY(!session.Child<QTimer>("OpenSkyTimer")->isActive());
+        // Left as they were: the window still reads "on" until clicked.
+        QCOMPARE(session.form->windowTitle(), QStringLiteral("Avistrel = on"));
+        QVERIFY(InputsEnabled(session, false));
+
+        QVERIFY(QDir(session.Path(".")).rmdir("Avistrel.ini"));
+        boxText.clear();
+        QVERIFY(session.form->close());
+        QVERIFY(boxText.isEmpty());
+        QFile file(session.Path("Avistrel.ini"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("Qth_Lat=46.0000"));
+    }
+
+    // A close request while a poll fetches is handled at once: data requests
+    // stop and the settings are written; the switch-on that was interrupted
+    // starts no timer afterwards.
+    void closeDuringAPollStopsPolling()
+    {
+        WindowSession session(SettingsFor(*serverPtr));
+        QVERIFY(session.Show());
+        HttpFixture::Reply slow{AnswerJson(FourAircraft())};
+        slow.behaviour = HttpFixture::Behaviour::Slowly;
+        slow.pieceSize = 128;
+        slow.pause = std::chrono::milliseconds(150);
+        serverPtr->Serve(kStatesPath, slow);
+        bool closed = false;
+        QTimer::singleShot(200, session.form.get(), [&] { closed = session.form->close(); });
+
+        session.Click("Memo1");
+
+        QVERIFY(closed);
+        QVERIFY(!session.form->isVisible());
+        QVERIFY(!session.state().Running);
+        QVERIFY(!session.Child<QTimer>("OpenSkyTimer")->isActive());
+        QVERIFY(QFile::exists(session.Path("Avistrel.ini")));
+    }
+
+    void everyKeystrokeInEveryFieldIsTaken()
+    {
+        WindowSession session(SettingsFor(*serverPtr));
+        QVERIFY(session.Show());
+        StationState& st = session.state();
+
+        auto* lat = session.Child<QLineEdit>("Edit1");
+        lat->clear();
+        QTest::keyClicks(lat, "46,5");
+        QCOMPARE(st.QthLat, 46.0);
+        session.Child<QLineEdit>("Edit2")->clear();
+        QCOMPARE(st.QthLon, 0.0);
+        auto* alt = session.Child<QLineEdit>("Edit4");
+        alt->clear();
+        QTest::keyClicks(alt, "-");
+        QCOMPARE(st.QthAlt, 0.0);
+        QTest::keyClicks(alt, "12.5");
+        QCOMPARE(st.QthAlt, -12.5);
+
+        // A locator is taken at its sixth character; a seventh leaves it.
+        auto* locator = session.Child<QLineEdit>("Edit6");
+        locator->clear();
+        QTest::keyClicks(locator, "io91w");
+        QCOMPARE(st.ScatterLocator, "jn56tr");
+        QTest::keyClicks(locator, "m");
+        QCOMPARE(st.ScatterLocator, "io91wm");
+        QCOMPARE(st.ScatterLon, 359.875);
+        QCOMPARE(locator->toolTip(), QStringLiteral("51.5208/359.8750"));
+        QTest::keyClicks(locator, "x");
+        QCOMPARE(st.ScatterLocator, "io91wm");
+
+        // Pastes of long and of non-ASCII text, in every field.
+        const QString pastes[] = {QString(100000, QLatin1Char('9')), QStringLiteral("\u00E4\u20AC\u4E2D\U0001F600"),
+                                  QStringLiteral("1e999999"), QStringLiteral("\t\r\n")};
+        for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit6", "Edit7"}) {
+            auto* edit = session.Child<QLineEdit>(name);
+            for (const QString& paste : pastes) {
+                edit->selectAll();
+                edit->insert(paste);
+                QTest::keyClick(edit, Qt::Key_Backspace);
+            }
+        }
+        QTest::keyClick(session.Child("Edit7"), Qt::Key_Return);
+        QCOMPARE(session.form->windowTitle(), QStringLiteral("Avistrel = off"));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(session.form->isVisible());
+    }
+
+    void theReadmeCommandsReadAndWatchTheValue()
+    {
+        WindowSession session(SettingsFor(*serverPtr));
+        QVERIFY(session.Show());
+        QTRY_COMPARE(session.dde.state(), DdeEndpoint::State::Serving);
+
+        QProcess watch;
+        watch.start("gdbus", {"monitor", "--session", "--dest", "dde.Avistrel", "--object-path", "/VOK_DATA"});
+        QVERIFY(watch.waitForStarted());
+        QTest::qWait(300); // until the monitor has subscribed
+        session.Click("Memo1");
+        session.Child<QLineEdit>("Edit7")->setText("3");
+        QTest::keyClick(session.Child("Edit7"), Qt::Key_Return);
+        const std::string value = session.Published();
+        QVERIFY(value.rfind("CCC333/", 0) == 0);
+
+        QProcess read;
+        read.start("gdbus", {"call", "--session", "--dest", "dde.Avistrel", "--object-path", "/VOK_DATA",
+                             "--method", "dde.Conversation.Request", "VOK_SERVER", "1"});
+        QTRY_COMPARE(read.state(), QProcess::NotRunning);
+        QCOMPARE(read.exitCode(), 0);
+        QCOMPARE(read.readAllStandardOutput().trimmed(), "(b'" + QByteArray::fromStdString(value) + "\\r\\n',)");
+
+        QByteArray watched;
+        QTRY_VERIFY((watched += watch.readAllStandardOutput()).contains("b'" + QByteArray::fromStdString(value) + "\\r\\n'"));
+        watch.kill();
+        watch.waitForFinished();
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

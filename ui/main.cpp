@@ -1,0 +1,25 @@
+#include <QApplication>
+
+#include "app_icon.h"
+#include "dde_endpoint.h"
+#include "main_window.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // The name the task bar and the desktop entry show. Not the display
+    // name: that would be appended to every caption the window sets.
+    QApplication::setApplicationName(QStringLiteral("Avistrel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("avistrel"));
+    QApplication::setWindowIcon(AppIcon());
+
+    // Clients find the service before the window exists.
+    DdeEndpoint dde(DdeEndpoint::ProgramServiceName());
+    dde.Start();
+
+    TForm1 Form1(dde);
+    Form1.show();
+    const int result = app.exec();
+    dde.Stop();
+    return result;
+}

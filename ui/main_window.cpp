@@ -1,0 +1,395 @@
+#include "main_window.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <algorithm>
+#include <exception>
+
+#include "app_icon.h"
+#include "caption_panel.h"
+#include "dde_endpoint.h"
+#include "form_lifecycle.h"
+#include "number_fields.h"
+#include "polling_control.h"
+#include "status_panel.h"
+#include "text_list.h"
+#include "text_list_view.h"
+#include "window_text.h"
+
+namespace {
+
+constexpr int kPollIntervalMs = 10000;
+
+// The window's frame and client area, and the distances that anchoring
+// keeps from the right and bottom edges at any size.
+constexpr QPoint kStartPlace{294, 265};
+constexpr QSize kClientSize{687, 371};
+constexpr QSize kMinimumClientSize{687, 260};
+constexpr int kTrackListRightGap = 687 - 16 - 657;
+constexpr int kTrackListBottomGap = 371 - 48 - 150;
+constexpr int kRawListRightGap = 687 - 16 - 658;
+constexpr int kRawListBottomGap = 371 - 213;
+constexpr int kRawListHeight = 124;
+constexpr int kPanelRightGap = 687 - 576;
+constexpr int kStatusBarHeight = 27;
+constexpr int kStatusPanel0Width = 450;
+constexpr int kStatusPanel1Width = 50;
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QRect place)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(place);
+    return label;
+}
+
+// A field's accessible name is its label's text, without the colon.
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const char* text, QRect place, QLabel* label)
+{
+    auto* edit = new QLineEdit(QString::fromLatin1(text), parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setGeometry(place);
+    label->setBuddy(edit);
+    QString spoken = label->text();
+    spoken.remove(QLatin1Char(':'));
+    edit->setAccessibleName(spoken.trimmed());
+    return edit;
+}
+
+TextListView* MakeList(QWidget* parent, const char* name, const char* spoken, const char* hint)
+{
+    auto* list = new TextListView(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setAccessibleName(QLatin1String(spoken));
+    list->setToolTip(QLatin1String(hint));
+    list->setAccessibleDescription(list->toolTip());
+    // Not a tab stop; a click still puts the cursor in, for copying.
+    list->setFocusPolicy(Qt::ClickFocus);
+    return list;
+}
+
+} // namespace
+
+TForm1::TForm1(DdeEndpoint& dde, QWidget* parent) : QWidget(parent), VOK_SERVER(dde)
+{
+    setObjectName(QStringLiteral("Form1"));
+    CreateComponents();
+    PlaceComponents();
+    ConnectHandlers();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateComponents()
+{
+    setWindowTitle(QStringLiteral("Avistrel   [tarvok]"));
+    setWindowIcon(AppIcon());
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+    font.setPixelSize(11);
+    setFont(font);
+    move(kStartPlace);
+    resize(kClientSize);
+    setMinimumSize(kMinimumClientSize);
+
+    Label1 = MakeLabel(this, "Label1", "QTH Lat:", {16, 17, 44, 13});
+    Edit1 = MakeEdit(this, "Edit1", "46.0", {64, 15, 52, 21}, Label1);
+    Label2 = MakeLabel(this, "Label2", "QTH Lon:", {128, 17, 47, 13});
+    Edit2 = MakeEdit(this, "Edit2", "11.0", {180, 15, 52, 21}, Label2);
+    Label4 = MakeLabel(this, "Label4", "QTH Alt:", {248, 17, 41, 13});
+    Edit4 = MakeEdit(this, "Edit4", "650.0", {294, 15, 45, 21}, Label4);
+    Label6 = MakeLabel(this, "Label6", "Scatter P:", {359, 17, 47, 13});
+    Edit6 = MakeEdit(this, "Edit6", "jn56tr", {412, 15, 45, 21}, Label6);
+    Edit6->setToolTip(QStringLiteral("ScatterPoint Center"));
+    Label3 = MakeLabel(this, "Label3", "Radius:", {472, 17, 36, 13});
+    Edit3 = MakeEdit(this, "Edit3", "1.5", {515, 15, 45, 21}, Label3);
+    Edit3->setToolTip(QStringLiteral("ScatterPoint Radius"));
+    for (QLineEdit* edit : {Edit6, Edit3})
+        edit->setAccessibleDescription(edit->toolTip());
+
+    Panel1 = new CaptionPanel(QStringLiteral("P1"), this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->resize(95, 30);
+    Label7 = MakeLabel(Panel1, "Label7", "Track Nr:", {8, 8, 45, 13});
+    // Opaque like the panel, so that the caption stays behind it.
+    Label7->setBackgroundRole(QPalette::Button);
+    Label7->setAutoFillBackground(true);
+    Edit7 = MakeEdit(Panel1, "Edit7", "0", {64, 5, 27, 21}, Label7);
+
+    Memo2 = MakeList(this, "Memo2", "Track list", "ondBclick = select track!");
+    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1 = MakeList(this, "Memo1", "Raw data", "onclick = datarequest!");
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    rawLines_.emplace(*Memo1);
+    trackLines_.emplace(*Memo2);
+    rawLines_->Replace({"Memo1"});
+    trackLines_->Replace({"Memo2"});
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+    statusPanel0_ = new StatusPanel(kStatusPanel0Width, StatusPanel::Room::Yields);
+    statusPanel0_->setObjectName(QStringLiteral("StatusPanel0"));
+    statusPanel0_->setAccessibleName(QStringLiteral("Status"));
+    // Panel 1 takes the rest of the bar, and never less than its text.
+    statusPanel1_ = new StatusPanel(kStatusPanel1Width, StatusPanel::Room::KeepsText);
+    statusPanel1_->setObjectName(QStringLiteral("StatusPanel1"));
+    statusPanel1_->setAccessibleName(QStringLiteral("Published value"));
+    ddeState_ = new StatusPanel(0, StatusPanel::Room::KeepsText);
+    ddeState_->setObjectName(QStringLiteral("DdeState"));
+    ddeState_->setAccessibleName(QStringLiteral("DDE endpoint"));
+    StatusBar1->addWidget(statusPanel0_);
+    StatusBar1->addWidget(statusPanel1_, 1);
+    StatusBar1->addPermanentWidget(ddeState_);
+
+    OpenSkyTimer = new QTimer(this);
+    OpenSkyTimer->setObjectName(QStringLiteral("OpenSkyTimer"));
+    OpenSkyTimer->setInterval(kPollIntervalMs);
+    VOK_SERVER.setObjectName(QStringLiteral("VOK_DATA"));
+
+    for (QWidget* label : {Label1, Label2, Label3, Label4, Label6, Label7})
+        label->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Edit4);
+    setTabOrder(Edit4, Edit6);
+    setTabOrder(Edit6, Edit3);
+    setTabOrder(Edit3, Edit7);
+}
+
+void TForm1::PlaceComponents()
+{
+    const int w = width();
+    const int h = height();
+    Memo2->setGeometry(16, 48, std::max(0, w - 16 - kTrackListRightGap), std::max(0, h - 48 - kTrackListBottomGap));
+    Memo1->setGeometry(16, h - kRawListBottomGap, std::max(0, w - 16 - kRawListRightGap), kRawListHeight);
+    Panel1->move(w - kPanelRightGap, 10);
+    StatusBar1->setGeometry(0, h - kStatusBarHeight, w, kStatusBarHeight);
+}
+
+void TForm1::ConnectHandlers()
+{
+    const struct {
+        QLineEdit* edit;
+        Field field;
+    } changing[] = {{Edit1, Field::Edit1}, {Edit2, Field::Edit2}, {Edit3, Field::Edit3},
+                    {Edit4, Field::Edit4}, {Edit6, Field::Edit6}};
+    for (const auto& [edit, field] : changing) {
+        connect(edit, &QLineEdit::textChanged, this,
+                [this, which = field](const QString& text) { FieldChanged(station_, which, FromWindowText(text)); });
+    }
+    connect(Memo1, &TextListView::clicked, this, &TForm1::Memo1Click);
+    connect(Memo2, &TextListView::doubleClicked, this, &TForm1::Memo2DblClick);
+    Edit7->installEventFilter(this);
+    connect(OpenSkyTimer, &QTimer::timeout, this, &TForm1::OpenSkyTimerTimer);
+    connect(&VOK_SERVER, &DdeEndpoint::StateChanged, this, &TForm1::ShowDdeState);
+    ShowDdeState();
+    inputHold_ = new InputHold(*this, [this] { return station_.pollInProgress; }, this);
+}
+
+QLineEdit* TForm1::FieldEdit(Field field) const
+{
+    switch (field) {
+    case Field::Edit1: return Edit1;
+    case Field::Edit2: return Edit2;
+    case Field::Edit3: return Edit3;
+    case Field::Edit4: return Edit4;
+    case Field::Edit6: return Edit6;
+    case Field::Edit7: return Edit7;
+    }
+    return Edit7;
+}
+
+// --- Handlers -------------------------------------------------------------
+
+void TForm1::FormCreate()
+{
+    ::FormCreate(station_);
+    ShowLists();
+}
+
+void TForm1::FormClose(QCloseEvent* event)
+{
+    // A second close request during the close's own wait adds nothing.
+    if (closing_) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    try {
+        ::FormClose(station_);
+        event->accept();
+    } catch (const std::exception& error) {
+        // The settings were not written: the window stays, so that nothing
+        // of the session is lost, and the next close tries again.
+        event->ignore();
+        closing_ = false;
+        QMessageBox::critical(this, QStringLiteral("Avistrel"), ToWindowText(error.what()));
+        return;
+    }
+    closing_ = false;
+}
+
+void TForm1::Memo1Click()
+{
+    ::Memo1Click(station_);
+    ShowLists();
+}
+
+void TForm1::Memo2DblClick()
+{
+    ::Memo2DblClick(station_, Memo2->textCursor().blockNumber() + 1);
+}
+
+void TForm1::Edit7KeyPress(const QKeyEvent& event)
+{
+    char key = 0;
+    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
+        key = 13;
+    else if (const std::string typed = FromWindowText(event.text()); typed.size() == 1)
+        key = typed.front();
+    ::Edit7KeyPress(station_, key);
+    ShowLists();
+}
+
+void TForm1::OpenSkyTimerTimer()
+{
+    RunPoll(station_);
+    ShowLists();
+}
+
+void TForm1::ShowDdeState()
+{
+    // Short, so that the value in panel 1 keeps its room; the whole status
+    // is there for a screen reader.
+    const char* shown = "DDE off";
+    switch (VOK_SERVER.state()) {
+    case DdeEndpoint::State::Off: shown = "DDE off"; break;
+    case DdeEndpoint::State::NotAvailable: shown = "DDE n/a"; break;
+    case DdeEndpoint::State::Waiting: shown = "DDE waiting"; break;
+    case DdeEndpoint::State::Serving: shown = "DDE on"; break;
+    }
+    ddeState_->setText(QLatin1String(shown));
+    ddeState_->setAccessibleDescription(ToWindowText(VOK_SERVER.StatusText()));
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    FormClose(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceComponents();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // The key goes on to the field afterwards, Enter included.
+    if (watched == Edit7 && event->type() == QEvent::KeyPress)
+        Edit7KeyPress(*static_cast<QKeyEvent*>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- The station's window ------------------------------------------------
+
+void TForm1::ShowLists()
+{
+    showListsPending_ = false;
+    rawLines_->Show();
+    trackLines_->Show();
+}
+
+void TForm1::ListsChanged()
+{
+    if (showListsPending_)
+        return;
+    showListsPending_ = true;
+    QMetaObject::invokeMethod(this, &TForm1::ShowLists, Qt::QueuedConnection);
+}
+
+void TForm1::SetRawText(const std::string& text)
+{
+    rawLines_->Replace(SplitLines(text));
+    ListsChanged();
+}
+
+void TForm1::AppendRawLine(const std::string& line)
+{
+    rawLines_->Append(line);
+    ListsChanged();
+}
+
+std::vector<std::string> TForm1::RawLines() const { return rawLines_->Lines(); }
+
+void TForm1::ClearTrackList()
+{
+    trackLines_->Replace({});
+    ListsChanged();
+}
+
+void TForm1::AppendTrackLine(const std::string& line)
+{
+    trackLines_->Append(line);
+    ListsChanged();
+}
+
+std::vector<std::string> TForm1::TrackLines() const { return trackLines_->Lines(); }
+
+void TForm1::SetStatusText(int panel, const std::string& text)
+{
+    (panel == 0 ? statusPanel0_ : statusPanel1_)->setText(ToWindowText(text));
+}
+
+std::string TForm1::FieldText(Field field) const { return FromWindowText(FieldEdit(field)->text()); }
+
+void TForm1::SetFieldText(Field field, const std::string& text)
+{
+    QLineEdit* edit = FieldEdit(field);
+    const QString shown = ToWindowText(text);
+    if (edit->text() != shown)
+        edit->setText(shown);
+}
+
+void TForm1::SetFieldHint(Field field, const std::string& hint)
+{
+    QLineEdit* edit = FieldEdit(field);
+    edit->setToolTip(ToWindowText(hint));
+    edit->setAccessibleDescription(edit->toolTip());
+}
+
+void TForm1::SetInputsEnabled(bool enabled)
+{
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit6})
+        edit->setEnabled(enabled);
+}
+
+void TForm1::FocusField(Field field) { FieldEdit(field)->setFocus(Qt::OtherFocusReason); }
+
+void TForm1::SetCaption(const std::string& caption) { setWindowTitle(ToWindowText(caption)); }
+
+void TForm1::SetRawListHint(const std::string& hint)
+{
+    Memo1->setToolTip(ToWindowText(hint));
+    Memo1->setAccessibleDescription(Memo1->toolTip());
+}
+
+void TForm1::SetTimerEnabled(bool enabled)
+{
+    if (enabled)
+        OpenSkyTimer->start();
+    else
+        OpenSkyTimer->stop();
+}
+
+void TForm1::SetDdeItemText(const std::string& text) { VOK_SERVER.SetItemText(text); }

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+#include "input_hold.h"
+#include "list_buffer.h"
+#include "station.h"
+#include "window_port.h"
+
+class CaptionPanel;
+class DdeEndpoint;
+class QLabel;
+class QLineEdit;
+class QStatusBar;
+class QTimer;
+class StatusPanel;
+class TextListView;
+
+// The program's one window: the observer and scatter-point fields, the track
+// number, the raw-data and track lists, the status bar and the poll timer.
+// It is the station's window; its handlers hand every event to station/.
+class TForm1 : public QWidget, public WindowPort {
+    Q_OBJECT
+public:
+    // The DDE endpoint is the item that publications go to; it outlives
+    // the window.
+    explicit TForm1(DdeEndpoint& dde, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    Station& station() { return station_; }
+
+    // Shows the lines the station has put into the lists. Runs by itself
+    // soon after they change, and at the end of every handler that polls.
+    void ShowLists();
+
+    void SetRawText(const std::string& text) override;
+    void AppendRawLine(const std::string& line) override;
+    std::vector<std::string> RawLines() const override;
+    void ClearTrackList() override;
+    void AppendTrackLine(const std::string& line) override;
+    std::vector<std::string> TrackLines() const override;
+    void SetStatusText(int panel, const std::string& text) override;
+    std::string FieldText(Field field) const override;
+    void SetFieldText(Field field, const std::string& text) override;
+    void SetFieldHint(Field field, const std::string& hint) override;
+    void SetInputsEnabled(bool enabled) override;
+    void FocusField(Field field) override;
+    void SetCaption(const std::string& caption) override;
+    void SetRawListHint(const std::string& hint) override;
+    void SetTimerEnabled(bool enabled) override;
+    void SetDdeItemText(const std::string& text) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateComponents();
+    void PlaceComponents();
+    void ConnectHandlers();
+    void ListsChanged();
+    QLineEdit* FieldEdit(Field field) const;
+
+    void FormCreate();
+    void FormClose(QCloseEvent* event);
+    void Memo1Click();
+    void Memo2DblClick();
+    void Edit7KeyPress(const QKeyEvent& event);
+    void OpenSkyTimerTimer();
+    void ShowDdeState();
+
+    // Components, in the order the window declares them.
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    TextListView* Memo1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    TextListView* Memo2 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QTimer* OpenSkyTimer = nullptr;
+    DdeEndpoint& VOK_SERVER; // with its topic VOK_DATA
+    QLabel* Label6 = nullptr;
+    QLineEdit* Edit6 = nullptr;
+    CaptionPanel* Panel1 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLineEdit* Edit7 = nullptr;
+
+    StatusPanel* statusPanel0_ = nullptr;
+    StatusPanel* statusPanel1_ = nullptr;
+    StatusPanel* ddeState_ = nullptr;
+
+    Station station_{*this};
+    std::optional<ListBuffer> rawLines_;   // Memo1
+    std::optional<ListBuffer> trackLines_; // Memo2
+    bool showListsPending_ = false;
+    bool closing_ = false;
+    InputHold* inputHold_ = nullptr;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+// A read-only list of lines, one per block, that tells apart a click and a
+// double click. The release that ends a double click is not also a click, so
+// a double click on the raw-data list does not switch twice.
+class TextListView : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TextListView(QWidget* parent = nullptr);
+
+signals:
+    void clicked();
+    // After the double click has selected its word, with the text cursor at
+    // the word's end.
+    void doubleClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    bool endsDoubleClick_ = false;
+};
