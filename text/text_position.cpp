@@ -4,7 +4,8 @@
 
 std::size_t FindPos(std::string_view text, std::string_view what)
 {
-    const auto at = text.find(what);
+    // The cutting code looks for single characters; find(char) is one memchr.
+    const auto at = what.size() == 1 ? text.find(what.front()) : text.find(what);
     return at == std::string_view::npos ? 0 : at + 1;
 }
 
