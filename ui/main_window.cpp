@@ -40,11 +40,18 @@ constexpr int kStatusBarHeight = 27;
 constexpr int kStatusPanel0Width = 450;
 constexpr int kStatusPanel1Width = 50;
 
+// The label sizes were made for a narrower font than most systems have;
+// narrowed a little, every label's text fits its place.
+constexpr int kLabelStretch = 85;
+
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QRect place)
 {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(place);
+    QFont narrow = parent->font();
+    narrow.setStretch(kLabelStretch);
+    label->setFont(narrow);
     return label;
 }
 

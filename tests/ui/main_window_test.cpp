@@ -133,6 +133,10 @@ private slots:
         };
         for (const auto& [name, place] : places)
             QVERIFY2(session.Child(name)->geometry() == place, name);
+        for (const char* label : {"Label1", "Label2", "Label3", "Label4", "Label6", "Label7"}) {
+            auto* shown = session.Child<QLabel>(label);
+            QVERIFY2(shown->fontMetrics().horizontalAdvance(shown->text()) <= shown->width(), label);
+        }
         QCOMPARE(session.Child("Edit7")->parentWidget(), session.Child("Panel1"));
         QCOMPARE(session.Child("Label7")->parentWidget(), session.Child("Panel1"));
         QCOMPARE(session.Child<QTimer>("OpenSkyTimer")->interval(), 10000);
