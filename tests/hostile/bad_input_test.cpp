@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -23,7 +24,6 @@
 #include <unistd.h>
 
 #include "dde_names.h"
-#include "ini_file.h"
 #include "parse_number.h"
 #include "settings_file.h"
 #include "stored_number.h"
@@ -375,8 +375,19 @@ private slots:
         Serve(AnswerJson(FourAircraft()));
         session.Click("Memo1");
         QVERIFY(KeepsPolling(session, *server));
-        // Writing fails with the settings layer's error; polling is unharmed.
-        QVERIFY_THROWS_EXCEPTION(SettingsWriteError, IniFileSchreiben(session.form->station()));
+        // Closing cannot write: the error box, and the window stays open.
+        QString boxText;
+        QTimer boxCloser;
+        connect(&boxCloser, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxText = box->text();
+                box->accept();
+            }
+        });
+        boxCloser.start(20);
+        QVERIFY(!session.form->close());
+        QCOMPARE(boxText, "Unable to write to " + QDir::currentPath() + "/" + kSettingsFileName);
+        QVERIFY(session.form->isVisible());
     }
 
     void pokeOfTenMegabytes()
