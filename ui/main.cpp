@@ -3,6 +3,7 @@
 #include "app_icon.h"
 #include "dde_endpoint.h"
 #include "main_window.h"
+#include "termination_signals.h"
 
 int main(int argc, char** argv)
 {
@@ -13,11 +14,18 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("avistrel"));
     QApplication::setWindowIcon(AppIcon());
 
+    // Installed before the DDE name is taken, so a client that sees the
+    // name can already end the program cleanly.
+    TerminationSignals termination;
+
     // Clients find the service before the window exists.
     DdeEndpoint dde(DdeEndpoint::ProgramServiceName());
     dde.Start();
 
     TForm1 Form1(dde);
+    // A kill or a logout closes the window like the operator would, so
+    // the settings are written.
+    QObject::connect(&termination, &TerminationSignals::Received, &Form1, &QWidget::close);
     Form1.show();
     const int result = app.exec();
     dde.Stop();
