@@ -45,38 +45,78 @@ std::string ModelJoin(const TextList& lines)
     return joined;
 }
 
-std::string Before(const std::string& text, char marker)
+// Which bytes of the joined answer lie inside a JSON string: strings open
+// and close at a doubled quotation mark, a backslash inside one takes the
+// next character (a doubled quotation mark counting as one) along.
+std::vector<bool> InsideStrings(const std::string& joined)
 {
-    const std::size_t at = text.find(marker);
-    return at == std::string::npos ? std::string() : text.substr(0, at);
+    std::vector<bool> inside(joined.size(), false);
+    bool open = false;
+    std::size_t i = 0;
+    auto doubled = [&](std::size_t at) { return at + 1 < joined.size() && joined[at] == '"' && joined[at + 1] == '"'; };
+    while (i < joined.size()) {
+        if (doubled(i)) {
+            open = !open;
+            i += 2;
+            continue;
+        }
+        if (open && joined[i] != '"') {
+            inside[i] = true;
+            if (joined[i] == '\\')
+                i += doubled(i + 1) ? 2 : 1;
+        }
+        ++i;
+    }
+    return inside;
 }
 
-// Everything after the n-th comma; the text itself when there are fewer.
-std::string AfterCommas(std::string text, int n)
+// The answer as the walk's searches see it: markers inside strings masked.
+std::string Masked(const std::string& joined)
 {
-    for (int i = 0; i < n; ++i) {
-        const std::size_t at = text.find(',');
-        if (at != std::string::npos)
-            text.erase(0, at + 1);
-    }
-    return text;
+    const std::vector<bool> inside = InsideStrings(joined);
+    std::string masked = joined;
+    for (std::size_t i = 0; i < masked.size(); ++i)
+        if (inside[i] && (masked[i] == ',' || masked[i] == '[' || masked[i] == ']'))
+            masked[i] = '\x01';
+    return masked;
 }
 
 struct Model {
     std::string address, call, lon, lat, alt;
 };
 
-Model Cut(const std::string& vector)
+// The text before the first comma of `masked`, taken from `text`.
+std::string BeforeComma(const std::string& text, const std::string& masked)
+{
+    const std::size_t at = masked.find(',');
+    return at == std::string::npos ? std::string() : text.substr(0, at);
+}
+
+// Drops everything through the n-th comma of `masked` from both.
+void DropCommas(std::string& text, std::string& masked, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const std::size_t at = masked.find(',');
+        if (at == std::string::npos)
+            return;
+        text.erase(0, at + 1);
+        masked.erase(0, at + 1);
+    }
+}
+
+Model Cut(const std::string& vector, const std::string& vectorMasked)
 {
     Model m;
     m.address = vector.size() >= 4 ? vector.substr(3, 5) : std::string();
     // Past the address's comma and the quotation mark after it; a bare null
     // call sign has no quotation mark and is kept whole.
     std::string rest = vector;
-    const std::size_t comma = rest.find(',');
-    const std::size_t skip = comma == std::string::npos ? 1 : rest.compare(comma + 1, 5, "null,") == 0 ? comma + 1 : comma + 2;
+    std::string masked = vectorMasked;
+    const std::size_t comma = masked.find(',');
+    const std::size_t skip = comma == std::string::npos ? 1 : masked.compare(comma + 1, 5, "null,") == 0 ? comma + 1 : comma + 2;
     rest.erase(0, std::min(skip, rest.size()));
-    std::string call = Before(rest, ',').substr(0, 10);
+    masked.erase(0, std::min(skip, masked.size()));
+    std::string call = BeforeComma(rest, masked).substr(0, 10);
     while (!call.empty() && call.front() == '"')
         call.erase(0, 1);
     while (!call.empty() && (call.back() == '"'))
@@ -84,12 +124,12 @@ Model Cut(const std::string& vector)
     while (!call.empty() && (call.back() == ' '))
         call.pop_back();
     m.call = call;
-    rest = AfterCommas(rest, 4);
-    m.lon = Before(rest, ',').substr(0, 10);
-    rest = AfterCommas(rest, 1);
-    m.lat = Before(rest, ',').substr(0, 10);
-    rest = AfterCommas(rest, 7);
-    m.alt = Before(rest, ',').substr(0, 10);
+    DropCommas(rest, masked, 4);
+    m.lon = BeforeComma(rest, masked).substr(0, 10);
+    DropCommas(rest, masked, 1);
+    m.lat = BeforeComma(rest, masked).substr(0, 10);
+    DropCommas(rest, masked, 7);
+    m.alt = BeforeComma(rest, masked).substr(0, 10);
     return m;
 }
 
@@ -155,19 +195,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The walk: every raw line is the next piece of the joined answer through
     // its first "]", and the one character after it is dropped.
     const std::string joined = ModelJoin(output);
+    const std::string joinedMasked = Masked(joined);
     std::string_view rest = joined;
-    const std::size_t open = rest.find('[');
+    std::string_view restMasked = joinedMasked;
+    auto drop = [&](std::size_t n) {
+        rest.remove_prefix(std::min(rest.size(), n));
+        restMasked.remove_prefix(std::min(restMasked.size(), n));
+    };
+    const std::size_t open = restMasked.find('[');
     if (open != std::string_view::npos)
-        rest.remove_prefix(open + 1);
+        drop(open + 1);
     std::vector<Model> usable;
     while (rest.size() > 1) {
         FUZZ_CHECK(rawAt < window.raw.size());
         const std::string& raw = window.raw[rawAt++];
-        const std::size_t close = rest.find(']');
+        const std::size_t close = restMasked.find(']');
         const std::string expected = close == std::string_view::npos ? std::string() : std::string(rest.substr(0, close + 1));
+        const std::string expectedMasked =
+            close == std::string_view::npos ? std::string() : std::string(restMasked.substr(0, close + 1));
         FUZZ_CHECK(raw == expected);
-        rest.remove_prefix(std::min(rest.size(), close == std::string_view::npos ? 1 : close + 2));
-        const Model m = Cut(raw);
+        drop(close == std::string_view::npos ? 1 : close + 2);
+        const Model m = Cut(raw, expectedMasked);
         if (m.address.empty() || m.call.empty()) {
             break;
         }

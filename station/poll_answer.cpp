@@ -36,12 +36,6 @@ void AppendQuoted(std::string& text, std::string_view line)
     text += '"';
 }
 
-void SkipFields(std::string_view& vector, int commas)
-{
-    for (int i = 0; i < commas; ++i)
-        RemoveThrough(vector, ",");
-}
-
 BoundedText<10> CleanCallSign(std::string_view callSign)
 {
     while (!callSign.empty() && callSign.front() == '"')
@@ -51,6 +45,58 @@ BoundedText<10> CleanCallSign(std::string_view callSign)
     while (!callSign.empty() && callSign.back() == ' ')
         callSign.remove_suffix(1);
     return callSign;
+}
+
+// A vector's text and its twin with string contents hidden, cut in step:
+// positions come from the twin, texts from the vector.
+class VectorCutter {
+public:
+    VectorCutter(std::string_view text, std::string_view hidden) : text_(text), hidden_(hidden) {}
+
+    long long Find(std::string_view marker) const { return static_cast<long long>(FindPos(hidden_, marker)); }
+    std::string_view Part(long long start, long long count) const { return TakePart(text_, start, count); }
+    std::string_view BeforeComma() const { return Part(1, Find(",") - 1); }
+
+    std::size_t Size() const { return text_.size(); }
+    std::string_view Text() const { return text_; }
+    VectorCutter Front(long long count) const
+    {
+        return VectorCutter(TakePart(text_, 1, count), TakePart(hidden_, 1, count));
+    }
+
+    void RemoveFront(long long count)
+    {
+        RemovePart(text_, 1, count);
+        RemovePart(hidden_, 1, count);
+    }
+    void SkipFields(int commas)
+    {
+        for (int i = 0; i < commas; ++i)
+            RemoveFront(Find(","));
+    }
+
+private:
+    std::string_view text_;
+    std::string_view hidden_;
+};
+
+VectorFields CutVector(VectorCutter cut)
+{
+    VectorFields fields;
+    fields.address = cut.Part(4, 5);
+    // Through the comma after the address and the quotation mark that opens
+    // the call sign. A call sign sent as bare null has none and stays whole.
+    const long long comma = cut.Find(",");
+    const bool bareNull = cut.Part(comma + 1, 5) == "null,";
+    cut.RemoveFront(bareNull ? comma : comma + 1);
+    fields.callSign = CleanCallSign(BoundedText<10>(cut.BeforeComma()));
+    cut.SkipFields(kCommasToLongitude);
+    fields.longitude = cut.BeforeComma();
+    cut.SkipFields(kCommasToLatitude);
+    fields.latitude = cut.BeforeComma();
+    cut.SkipFields(kCommasToAltitude);
+    fields.altitude = cut.BeforeComma();
+    return fields;
 }
 
 } // namespace
@@ -76,23 +122,45 @@ std::string JoinOutputLines(const TextList& lines)
     return text;
 }
 
+std::string HideStringContents(std::string_view joined)
+{
+    constexpr char kHidden = '_';
+    std::string hidden(joined);
+    const std::size_t size = hidden.size();
+    bool inString = false;
+    for (std::size_t i = 0; i < size;) {
+        if (!inString) {
+            // Outside strings only a quotation mark matters.
+            const std::size_t quote = hidden.find('"', i);
+            if (quote == std::string::npos)
+                break;
+            i = quote;
+        }
+        const char c = hidden[i];
+        const bool doubledQuote = c == '"' && i + 1 < size && hidden[i + 1] == '"';
+        if (doubledQuote) {
+            inString = !inString;
+            i += 2;
+        } else if (!inString || c == '"') {
+            // A single quotation mark is the joining's own, around a line.
+            ++i;
+        } else if (c == '\\') {
+            // An escape takes the next character along, a quotation mark too.
+            const bool escapesQuote = i + 2 < size && hidden[i + 1] == '"' && hidden[i + 2] == '"';
+            i += escapesQuote ? 3 : 2;
+        } else {
+            if (c == ',' || c == '[' || c == ']')
+                hidden[i] = kHidden;
+            ++i;
+        }
+    }
+    return hidden;
+}
+
 VectorFields CutVector(std::string_view vector)
 {
-    VectorFields fields;
-    fields.address = TakePart(vector, 4, 5);
-    // Through the comma after the address and the quotation mark that opens
-    // the call sign. A call sign sent as bare null has none and stays whole.
-    const auto comma = static_cast<long long>(FindPos(vector, ","));
-    const bool bareNull = TakePart(vector, comma + 1, 5) == "null,";
-    RemovePart(vector, 1, bareNull ? comma : comma + 1);
-    fields.callSign = CleanCallSign(BoundedText<10>(TextBefore(vector, ",")));
-    SkipFields(vector, kCommasToLongitude);
-    fields.longitude = TextBefore(vector, ",");
-    SkipFields(vector, kCommasToLatitude);
-    fields.latitude = TextBefore(vector, ",");
-    SkipFields(vector, kCommasToAltitude);
-    fields.altitude = TextBefore(vector, ",");
-    return fields;
+    const std::string hidden = HideStringContents(vector);
+    return CutVector(VectorCutter(vector, hidden));
 }
 
 void ReadAnswer(Station& station, const TextList& output)
@@ -103,19 +171,20 @@ void ReadAnswer(Station& station, const TextList& output)
         window.AppendRawLine(kConnectionError);
 
     const std::string joined = JoinOutputLines(output);
-    // Consumed from the front through a view, so the walk costs time linear
+    const std::string hidden = HideStringContents(joined);
+    // Consumed from the front through views, so the walk costs time linear
     // in the answer's size.
-    std::string_view rest = joined;
-    RemoveThrough(rest, "[");
+    VectorCutter rest(joined, hidden);
+    rest.RemoveFront(rest.Find("["));
 
     std::int32_t number = 0;
     std::string rawLine; // reused: the window keeps its own copy
-    while (rest.size() > 1) {
+    while (rest.Size() > 1) {
         ++number;
-        const auto close = static_cast<long long>(FindPos(rest, "]"));
-        const std::string_view vector = TakePart(rest, 1, close);
-        RemovePart(rest, 1, close + 1);
-        rawLine.assign(vector);
+        const long long close = rest.Find("]");
+        const VectorCutter vector = rest.Front(close);
+        rest.RemoveFront(close + 1);
+        rawLine.assign(vector.Text());
         window.AppendRawLine(rawLine);
 
         const VectorFields fields = CutVector(vector);

@@ -16,7 +16,15 @@ inline constexpr const char* kConnectionError = " -- Connection Error! --";
 // no lines give the empty text.
 std::string JoinOutputLines(const TextList& lines);
 
-// What the walk cuts out of one state vector's text, by counting commas.
+// The joined answer with every ",", "[" and "]" that stands inside a JSON
+// string replaced by another byte; same length, so positions carry over.
+// Strings reach the walk with their quotation marks doubled by the joining,
+// and a country such as "Iran, Islamic Republic of" would otherwise shift
+// every value after it.
+std::string HideStringContents(std::string_view joined);
+
+// What the walk cuts out of one state vector's text, by counting the commas
+// that stand outside strings.
 struct VectorFields {
     BoundedText<10> address;   // empty when the vector is too short to be one
     BoundedText<10> callSign;  // quotation marks and trailing blanks removed
@@ -31,5 +39,5 @@ VectorFields CutVector(std::string_view vector);
 // there is none, then the walk over the answer, state vector by state vector,
 // appending each vector's raw line and, while vectors are usable, a numbered
 // track-list line. The first vector without address or call sign ends the
-// walk. Sets AcLat, AcLon, AcAlt and AzElDis for every vector read.
+// walk. Commas and brackets inside strings do not cut. Sets AcLat, AcLon, AcAlt and AzElDis for every vector read.
 void ReadAnswer(Station& station, const TextList& output);

@@ -178,9 +178,9 @@ private slots:
         row("NUL byte after the first vector", nul, 200, 1, {"AAA111"});
         row("invalid UTF-8 in call sign and country", utf8, 200, 3, {"\xC3\x28\xFF\xFE", "BBB222"});
         row("HTML error page", html, 502, 1, {});
-        // Read by counting commas and brackets: the country's comma shifts the
-        // first aircraft's fields, the call sign's "]" ends the walk.
-        row("commas and brackets inside strings", commas, 200, 2, {"KAL17"});
+        // Commas and brackets inside strings belong to their values: all three
+        // aircraft are listed with their own call signs.
+        row("commas and brackets inside strings", commas, 200, 4, {"KAL17", "AB]C", "CCC333"});
         row("18-value vectors", EighteenValues(), 200, 5, {"AAA111", "BBB222", "CCC333", "DDD444"});
         row("100000-deep nesting", deep, 200, 1, {});
         row((kHugeName + " without a line end").c_str(), std::string(kHuge, 'x'), 200, 1, {});

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ const StateVector kFar = Aircraft("896180", "UAE5    ", "United Arab Emirates", 
 const StateVector kBlankCall = Aircraft("4ca7b4", "        ", "Ireland", "9.2", "47.3", "11000");
 const StateVector kEmptyCall = Aircraft("4ca7b5", "", "Ireland", "9.2", "47.3", "11000");
 const StateVector kNullCall = Aircraft("44cdc2", std::nullopt, "Belgium", "11.5", "46.5", "10000");
+// Commas and brackets inside strings belong to their values.
+const StateVector kCommaCountry = Aircraft("730001", "IRA712  ", "Iran, Islamic Republic of", "9.2", "47.3", "11000");
+const StateVector kBracketCall = Aircraft("4b1819", "SW]R[1  ", "Switzerland", "11.5", "46.5", "10000.0");
+const StateVector kEscapedQuote = Aircraft("4b181a", "SWR2    ", "Sw\\\"it,]zerland", "12.9", "45.2", "9000.0");
 const StateVector kLongLatitude =
     Aircraft("4b1816", "SWR9K   ", "Switzerland", "11.5", "46.500000001234", "10000.0");
 
@@ -67,6 +72,8 @@ struct WalkCase {
     std::vector<std::string> raw;
     std::vector<std::string> tracks;
 };
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadAnswerTable : public ::testing::TestWithParam<WalkCase> {};
 
@@ -127,6 +134,18 @@ INSTANTIATE_TEST_SUITE_P(
                  SplitLines(kWithZeroByte),
                  {RawLineOf(kSwiss)},
                  {SwissLine(1)}},
+        WalkCase{"CommaInsideCountry",
+                 {AnswerJson({kCommaCountry, kSwiss})},
+                 {RawLineOf(kCommaCountry), RawLineOf(kSwiss), ""},
+                 {Track(1, "IRA712", "317.0", " 2.1", "200.1", "47.3", "9.2", "11000"), SwissLine(2)}},
+        WalkCase{"BracketsInsideCallSign",
+                 {AnswerJson({kBracketCall, kGerman})},
+                 {RawLineOf(kBracketCall), RawLineOf(kGerman), ""},
+                 {SwissLine(1, "SW]R[1"), kGermanLine2}},
+        WalkCase{"EscapedQuoteInsideCountry",
+                 {AnswerJson({kEscapedQuote, kSwiss})},
+                 {RawLineOf(kEscapedQuote), RawLineOf(kSwiss), ""},
+                 {Track(1, "SWR2", "120.3", " 2.0", "173.2", "45.2", "12.9", "9000"), SwissLine(2)}},
         WalkCase{"TooManyRequests", {"Too many requests"}, {""}, {}},
         WalkCase{"HtmlErrorPage",
                  {"<html>", "<head><title>502 Bad Gateway</title></head>", "<body>",
@@ -179,11 +198,38 @@ TEST(ReadAnswer, DroppedVectorIsStillRead)
     EXPECT_THAT(window.tracks, IsEmpty());
 }
 
+TEST(HideStringContents, HidesMarkersInsideStringsOnly)
+{
+    struct Case {
+        std::string joined;
+        std::string hidden;
+    } cases[] = {
+        {R"("[[""a,b]"",1,[2]]")", R"("[[""a_b_"",1,[2]]")"},
+        {R"("{""x"":""[,]""}")", R"("{""x"":""___""}")"},
+        // An escaped quotation mark does not end the string.
+        {R"("[""a\"",]"",3]")", R"("[""a\""__"",3]")"},
+        {R"("[""a\\"",1]")", R"("[""a\\"",1]")"},
+        // Empty strings, and the joining's own single quotation marks.
+        {R"("["""",""""],[1,2]")", R"("["""",""""],[1,2]")"},
+        // Text that never opens a string is left alone.
+        {"<p>[10], [20]</p>", "<p>[10], [20]</p>"},
+        // A string left open hides up to the end.
+        {R"(""a,b]c)", R"(""a_b_c)"},
+    };
+    for (const auto& c : cases) {
+        const std::string hidden = HideStringContents(c.joined);
+        EXPECT_EQ(hidden, c.hidden) << c.joined;
+        EXPECT_EQ(hidden.size(), c.joined.size());
+    }
+}
+
 struct JoinCase {
     const char* name;
     TextList lines;
     std::string joined;
 };
+
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
 
 class JoinTable : public ::testing::TestWithParam<JoinCase> {};
 
@@ -211,6 +257,8 @@ struct SplitCase {
     const char* elevation;
     const char* distance;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class SplitTable : public ::testing::TestWithParam<SplitCase> {};
 
@@ -246,6 +294,8 @@ struct AltitudeCase {
     const char* listed;
 };
 
+void PrintTo(const AltitudeCase& c, std::ostream* os) { *os << '"' << c.received << '"'; }
+
 class AltitudeTable : public ::testing::TestWithParam<AltitudeCase> {};
 
 TEST_P(AltitudeTable, IsListedCutBeforeThePoint)
@@ -266,6 +316,8 @@ struct AddressCase {
     double radius;
     const char* query;
 };
+
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
 
 class QueryAddressTable : public ::testing::TestWithParam<AddressCase> {};
 
