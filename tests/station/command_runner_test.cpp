@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 using ::testing::ElementsAre;
@@ -82,6 +83,8 @@ struct LinesCase {
     const char* script;
     TextList output;
 };
+
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
 
 class RunCapturedLines : public ::testing::TestWithParam<LinesCase> {};
 

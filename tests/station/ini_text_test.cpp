@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -13,6 +14,8 @@ struct ReadCase {
     std::string text;
     std::optional<std::string> expected; // value of "Qth_Lat" in "Avistrel"
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class IniReadTest : public ::testing::TestWithParam<ReadCase> {};
 
@@ -57,6 +60,8 @@ struct WriteCase {
     std::string before;
     std::string after; // with Qth_Lat set to 47.5
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class IniWriteTest : public ::testing::TestWithParam<WriteCase> {};
 

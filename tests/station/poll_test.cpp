@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -122,6 +123,8 @@ struct ServerCase {
     std::vector<std::string> rawAfterQuery;
     std::vector<std::string> tracks;
 };
+
+void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kThree = AnswerJson({kSwiss, kGerman, kAustrian});
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -171,6 +172,8 @@ struct EnterCase {
     const char* trackCall; // after the Enter; "OLD" is the earlier choice
     const char* published; // the item's text at the end; "" for a found track
 };
+
+void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.name; }
 
 class EnterWhileOn : public PollingControl, public ::testing::WithParamInterface<EnterCase> {};
 

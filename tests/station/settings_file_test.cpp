@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,8 @@ struct BadFile {
     double lat, lon, alt, radius;
     std::vector<std::string> fields; // Edit1, Edit2, Edit4, Edit6, Edit3
 };
+
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
 
 class SettingsMessagesTest : public SettingsFileTest, public ::testing::WithParamInterface<BadFile> {};
 

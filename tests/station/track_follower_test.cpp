@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct FollowCase {
     std::vector<std::string> published; // every text handed to the DDE item
     std::string panel0;
 };
+
+void PrintTo(const FollowCase& c, std::ostream* os) { *os << c.name; }
 
 class FollowTrackTable : public ::testing::TestWithParam<FollowCase> {};
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "parse_number.h"
+#include "printable.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ struct RealCase {
     int errorPos;
 };
 
-std::ostream& operator<<(std::ostream& os, const RealCase& c) { return os << '"' << c.text << '"'; }
+std::ostream& operator<<(std::ostream& os, const RealCase& c) { return os << '"' << Printable(c.text) << '"'; }
 
 class ParseRealTable : public ::testing::TestWithParam<RealCase> {};
 
@@ -83,7 +84,7 @@ struct IntCase {
     int errorPos;
 };
 
-std::ostream& operator<<(std::ostream& os, const IntCase& c) { return os << '"' << c.text << '"'; }
+std::ostream& operator<<(std::ostream& os, const IntCase& c) { return os << '"' << Printable(c.text) << '"'; }
 
 class ParseIntegerTable : public ::testing::TestWithParam<IntCase> {};
 

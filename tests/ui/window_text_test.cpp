@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -11,6 +12,8 @@ struct ShownCase {
     std::string bytes;
     QString shown;
 };
+
+void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.name; }
 
 class ShownText : public ::testing::TestWithParam<ShownCase> {};
 
@@ -39,6 +42,8 @@ struct TypedCase {
     QString typed;
     std::string bytes;
 };
+
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
 
 class TypedText : public ::testing::TestWithParam<TypedCase> {};
 
