@@ -28,26 +28,28 @@ void SwitchOn(Station& station)
         window.SetTimerEnabled(true);
 }
 
-void SwitchOff(Station& station)
+// The steps that switching off and a rejected track number share.
+void StopRequests(Station& station)
 {
     WindowPort& window = station.window;
     station.state.Running = false;
     window.SetCaption(kCaptionOff);
     window.SetInputsEnabled(true);
     window.SetRawListHint(kHintStart);
-    window.SetTimerEnabled(false);
-    window.SetFieldText(Field::Edit7, "0");
+}
+
+void SwitchOff(Station& station)
+{
+    StopRequests(station);
+    station.window.SetTimerEnabled(false);
+    station.window.SetFieldText(Field::Edit7, "0");
 }
 
 void RejectTrackNumber(Station& station)
 {
-    WindowPort& window = station.window;
-    station.state.Running = false;
-    window.SetCaption(kCaptionOff);
-    window.SetInputsEnabled(true);
-    window.SetRawListHint(kHintStart);
+    StopRequests(station);
     ResetPublishedValue(station);
-    window.SetFieldText(Field::Edit7, "0");
+    station.window.SetFieldText(Field::Edit7, "0");
 }
 
 // The call sign of the n-th track-list line: the text between the number
