@@ -162,13 +162,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     peer->client->call(call, QDBus::BlockWithGui, 5000);
     CheckData(item);
 
-    const bool isPoke = !(odd & 8) && member == QLatin1String("Poke")
+    // A poke by what was sent, also when the odd argument list happens to
+    // be a sound one.
+    const bool pokeShape = args.size() == 3 && args.at(0).metaType() == QMetaType::fromType<QString>()
+        && args.at(1).metaType() == QMetaType::fromType<uint>()
+        && args.at(2).metaType() == QMetaType::fromType<QByteArray>();
+    const bool isPoke = pokeShape && member == QLatin1String("Poke")
         && (interface.isEmpty() || interface == QLatin1String("dde.Conversation"))
         && path.compare(QLatin1String("/VOK_DATA"), Qt::CaseInsensitive) == 0
         && args.at(0).toString() == QLatin1String("VOK_SERVER") && args.at(1).toUInt() == 1;
+    const QByteArray sent = isPoke ? args.at(2).toByteArray() : QByteArray();
+    const std::string_view poke(sent.constData(), static_cast<std::size_t>(sent.size()));
     if (isPoke) {
-        const bool fits = std::string_view(text).substr(0, text.find('\0')).size() <= DdeItem::kMaxPokedText;
-        FUZZ_CHECK(item.Data() == (fits ? Expected(text) : before));
+        const bool fits = poke.substr(0, poke.find('\0')).size() <= DdeItem::kMaxPokedText;
+        FUZZ_CHECK(item.Data() == (fits ? Expected(poke) : before));
         FUZZ_CHECK(peer->poked == (fits ? 1 : 0));
     } else {
         FUZZ_CHECK(item.Data() == before);
