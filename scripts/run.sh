@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The program alone: the test libraries need not be installed for it.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DAVISTREL_BUILD_TESTS=OFF -DAVISTREL_BUILD_BENCH=OFF
 cmake --build build -j "$(nproc)" --target Avistrel
 
 program=$PWD/build/ui/Avistrel

@@ -11,7 +11,9 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
 echo "== Build and test =="
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Named explicitly: scripts/run.sh may have switched them off in this tree.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DAVISTREL_BUILD_TESTS=ON -DAVISTREL_BUILD_BENCH=ON
 cmake --build build -j "$jobs"
 dbus-run-session -- ctest --test-dir build --output-on-failure -j "$jobs"
 
