@@ -55,6 +55,10 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     // Unbuffered: a buffered write cut short by a full disk only shows at
     // commit, and commit then still renames the cut file over the old one.
     QSaveFile file(name);
+    // A folder that takes no new file (a writable file in a read-only
+    // folder) has no room for the temporary: the file is then written in
+    // place, without the all-or-nothing guarantee, rather than never.
+    file.setDirectWriteFallback(true);
     const auto size = static_cast<qint64>(updated.size());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(updated.data(), size) != size
         || !file.commit())

@@ -22,7 +22,8 @@ private:
 // Windows profile functions are: every read looks at the file as it is now,
 // every write replaces the whole file at once, so that a crash or a full
 // disk leaves either the old file or the new one, never a part of it. The
-// replacement keeps the file's permissions.
+// replacement keeps the file's permissions. Only a writable file in a folder
+// where no new file can be made is written in place instead.
 class IniFile {
 public:
     explicit IniFile(std::string path) : path_(std::move(path)) {}

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "bounded_text.h"
 #include "ini_file.h"
@@ -31,9 +32,14 @@ constexpr int kRadiusWidth = 2;
 
 using NumberText = BoundedText<10>;
 
+// A current folder that has been deleted has no path; the file is then
+// named relative to it, so reads give the defaults and writes fail with
+// the usual message.
 std::string SettingsPath(Station& station)
 {
-    station.state.CurDir = std::filesystem::current_path().string();
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    station.state.CurDir = error ? std::string(".") : here.string();
     return station.state.CurDir + "/" + kSettingsFileName;
 }
 

@@ -165,4 +165,45 @@ TEST_F(IniFileTest, ReadOnlyFileInWritableDirectoryIsNotReplaced)
     EXPECT_EQ(Contents(path), old);
 }
 
+// A writable file in a folder that takes no new file: written in place, as
+// an ordinary user (root could create the temporary file anyway). A full
+// disk there is still reported.
+TEST_F(IniFileTest, WritableFileInReadOnlyDirectoryIsWrittenInPlace)
+{
+    const std::string path = PathOf("Avistrel.ini");
+    const std::string old = "; keep me\n[Avistrel]\nQth_Lat=46.0\n";
+    Put(path, old);
+    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(path), QFileDevice::Permissions(0x6666)));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x5555)));
+
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                std::_Exit(2);
+            try {
+                IniFile(PathOf("probe.ini")).WriteString("Avistrel", "Qth_Lat", "1");
+                std::_Exit(3); // the folder takes new files: the check would prove nothing
+            } catch (const SettingsWriteError&) {
+            }
+            try {
+                IniFile ini(path);
+                ini.WriteString("Avistrel", "Qth_Lat", "47.0000");
+                if (Contents(path) != "; keep me\n[Avistrel]\nQth_Lat=47.0000\n")
+                    std::_Exit(7);
+            } catch (const SettingsWriteError&) {
+                std::_Exit(4);
+            }
+            try {
+                FileSizeLimit limit(old.size());
+                IniFile(path).WriteString("Avistrel", "Add", std::string(1000, 'x'));
+                std::_Exit(5);
+            } catch (const SettingsWriteError& e) {
+                std::_Exit(std::string(e.what()) == "Unable to write to " + path ? 0 : 6);
+            }
+        },
+        ::testing::ExitedWithCode(0), "");
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7700)));
+    EXPECT_EQ(Entries(), QStringList{"Avistrel.ini"});
+}
+
 } // namespace

@@ -294,4 +294,20 @@ TEST_F(SettingsFileTest, FullDiskKeepsTheKeysWrittenBefore)
     EXPECT_EQ(Contents(), kDefaultFile);
 }
 
+// The folder the program was started in has been deleted: the start gives
+// the defaults, the close the usual error, and neither the library's.
+TEST_F(SettingsFileTest, DeletedCurrentFolderGivesDefaultsAndThePlainWriteError)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("gone"));
+    std::filesystem::current_path(dir.filePath("gone").toStdString());
+    ASSERT_TRUE(QDir(dir.path()).rmdir("gone"));
+
+    ProgramRun run;
+    EXPECT_NO_THROW(IniFileLesen(run.station));
+    ExpectFields(run, {"46.0", "11.0", "650", "jn56tr", "0.7"});
+    EXPECT_EQ(run.station.state.QthLat, 46);
+    EXPECT_TRUE(run.window.messages.empty());
+    ExpectWriteError(run.station, "./Avistrel.ini");
+}
+
 } // namespace
