@@ -4,6 +4,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QFile>
+#include <QTimer>
 #include <QDBusReply>
 #include <atomic>
 #include <utility>
@@ -13,6 +14,8 @@
 #include "dde_service_name.h"
 
 namespace {
+
+constexpr int kWatchMs = 1000;
 
 // Each endpoint has a bus connection of its own, so that offering every path
 // under "/" for the topic leaves the program's shared session connection free.
@@ -33,27 +36,42 @@ DdeEndpoint::DdeEndpoint(const std::string& serviceName, QObject* parent)
     : QObject(parent),
       busName_(DdeBusName(serviceName)),
       connectionName_(NextConnectionName()),
-      conversation_(new DdeConversation(item_, this))
+      conversation_(new DdeConversation(item_, this)),
+      watch_(new QTimer(this))
 {
     connect(conversation_, &DdeConversation::Poked, this, &DdeEndpoint::Announce);
+    // The bus gives no word when it goes away; a second is soon enough for
+    // the operator and costs nothing.
+    watch_->setInterval(kWatchMs);
+    connect(watch_, &QTimer::timeout, this, &DdeEndpoint::Watch);
 }
 
 DdeEndpoint::~DdeEndpoint() { Disconnect(); }
 
 void DdeEndpoint::Start()
 {
-    if (bus_)
+    if (bus_ || watch_->isActive())
         return;
+    std::string reason;
+    if (!Connect(reason)) {
+        SetState(State::NotAvailable, reason);
+        return;
+    }
+    watch_->start();
+}
+
+bool DdeEndpoint::Connect(std::string& reason)
+{
     bus_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
     if (!bus_->isConnected()) {
         Disconnect();
-        SetState(State::NotAvailable, "no session bus");
-        return;
+        reason = "no session bus";
+        return false;
     }
     if (!bus_->registerVirtualObject(QStringLiteral("/"), conversation_, QDBusConnection::SubPath)) {
         Disconnect();
-        SetState(State::NotAvailable, "topic not offered");
-        return;
+        reason = "topic not offered";
+        return false;
     }
     QDBusConnectionInterface* busInterface = bus_->interface();
     connect(busInterface, &QDBusConnectionInterface::serviceRegistered, this, &DdeEndpoint::OnNameAcquired);
@@ -64,17 +82,31 @@ void DdeEndpoint::Start()
                                       QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid() || reply.value() == QDBusConnectionInterface::ServiceNotRegistered) {
         Disconnect();
-        SetState(State::NotAvailable, "bus name refused");
-        return;
+        reason = "bus name refused";
+        return false;
     }
     // The name may already have been acquired by the time the reply came.
     if (state_ != State::Serving)
         SetState(reply.value() == QDBusConnectionInterface::ServiceRegistered ? State::Serving : State::Waiting);
+    return true;
+}
+
+void DdeEndpoint::Watch()
+{
+    if (bus_ && !bus_->isConnected()) {
+        Disconnect();
+        SetState(State::Lost);
+    }
+    if (!bus_ && state_ == State::Lost) {
+        std::string reason;
+        Connect(reason);
+    }
 }
 
 void DdeEndpoint::Stop()
 {
-    if (!bus_)
+    watch_->stop();
+    if (!bus_ && state_ != State::Lost)
         return;
     Disconnect();
     SetState(State::Off);
@@ -146,6 +178,8 @@ std::string DdeEndpoint::StatusText() const
         return "DDE: waiting for " + busName_ + " (another copy holds it)";
     case State::Serving:
         return "DDE: serving as " + busName_;
+    case State::Lost:
+        return "DDE: bus connection lost, connecting again";
     }
     return {};
 }

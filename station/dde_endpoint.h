@@ -8,6 +8,7 @@
 #include "dde_item.h"
 
 class DdeConversation;
+class QTimer;
 
 // The program's DDE server on the session bus: the bus name "dde." + its
 // service name, the topic, and the item VOK_SERVER, whose text the window
@@ -15,8 +16,10 @@ class DdeConversation;
 // the Advise signal that every change of its text sends.
 //
 // Without a session bus the program runs on without it; when another copy
-// holds the name, this one queues and takes over when that copy ends. The
-// state and a short status text tell the operator which of these holds.
+// holds the name, this one queues and takes over when that copy ends. When
+// the bus connection is lost (the bus daemon ended), the endpoint says so and
+// connects again every second, taking the name again once the bus is back.
+// The state and a short status text tell the operator which of these holds.
 class DdeEndpoint : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +28,7 @@ public:
         NotAvailable, // no session bus, or the bus refused the name
         Waiting,      // queued behind another copy that holds the name
         Serving,      // holds the name: clients reach this copy
+        Lost,         // the bus connection was lost; connecting again
     };
     Q_ENUM(State)
 
@@ -54,6 +58,8 @@ signals:
     void StateChanged(DdeEndpoint::State state);
 
 private:
+    bool Connect(std::string& reason);
+    void Watch();
     void Announce();
     void OnNameAcquired(const QString& name);
     void OnNameLost(const QString& name);
@@ -67,4 +73,5 @@ private:
     DdeConversation* conversation_;
     State state_ = State::Off;
     std::string reason_; // why NotAvailable
+    QTimer* watch_;      // looks at the connection while started
 };

@@ -2,7 +2,9 @@
 // the test run provides (dbus-run-session).
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <memory>
@@ -343,6 +345,65 @@ TEST(DdeEndpointNoBus, ProgramRunsOnAndSaysTheEndpointIsNotAvailable)
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.process.state() == QProcess::NotRunning; }, 20000));
     EXPECT_EQ(host.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host.process.exitCode(), 0);
+}
+
+// A bus daemon of the test's own at a fixed address, so that it can be
+// ended and started again where the endpoint looks for it.
+class PrivateBus {
+public:
+    PrivateBus() : address_("unix:path=" + dir_.filePath("bus")) { Start(); }
+    ~PrivateBus() { Kill(); }
+
+    bool Start()
+    {
+        QFile::remove(dir_.filePath("bus"));
+        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address", "--address=" + address_});
+        return daemon_.waitForStarted() && QTest::qWaitFor([&] { return daemon_.canReadLine(); }, 20000);
+    }
+    void Kill()
+    {
+        daemon_.kill();
+        daemon_.waitForFinished();
+    }
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", address_);
+        return env;
+    }
+    // A Request of the item through this bus, as gdbus prints it.
+    std::string Request(const std::string& busName) const
+    {
+        return RunClient("gdbus", {"call", "--address", address_, "--dest", QString::fromStdString(busName),
+                                   "--object-path", "/VOK_DATA", "--method", "dde.Conversation.Request",
+                                   "VOK_SERVER", "1"})
+            .out;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString address_;
+    QProcess daemon_;
+};
+
+TEST(DdeEndpointBusLoss, SaysSoAndTakesTheNameAgainWhenTheBusIsBack)
+{
+    PrivateBus bus;
+    const std::string service = UniqueService("loss");
+    const std::string busName = "dde." + service;
+    HostProgram host(service, bus.Environment());
+    ASSERT_EQ(host.NextLine(), "state: DDE: serving as " + busName + "\n");
+    host.process.write("set kept\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.Request(busName) == "(b'kept\\r\\n',)\n"; }, 20000));
+
+    bus.Kill();
+    EXPECT_EQ(host.NextLine(), "state: DDE: bus connection lost, connecting again\n");
+    EXPECT_EQ(host.process.state(), QProcess::Running);
+
+    ASSERT_TRUE(bus.Start());
+    EXPECT_EQ(host.NextLine(), "state: DDE: serving as " + busName + "\n");
+    // The value published before the loss is offered again.
+    EXPECT_EQ(bus.Request(busName), "(b'kept\\r\\n',)\n");
 }
 
 } // namespace
