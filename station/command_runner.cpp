@@ -29,7 +29,6 @@ extern char** environ;
 
 namespace {
 
-constexpr auto kWhileChildRuns = QEventLoop::ExcludeUserInputEvents;
 constexpr int kCancelCheckMs = 50;
 constexpr qsizetype kReadChunk = 64 * 1024;
 
@@ -322,7 +321,7 @@ RunResult RunCaptured(const RunRequest& request, const std::atomic<bool>* cancel
 
     // The loop also ends early when the application quits; the child is then
     // stopped like a cancelled one.
-    loop.exec(kWhileChildRuns);
+    loop.exec(request.events);
 
     if (ended) {
         // What it wrote before it ended is in the pipes now.

@@ -25,6 +25,9 @@ struct RunRequest {
     // Bytes of standard output kept at most; a child that writes more is
     // stopped at once (TooLarge).
     qint64 outputLimit = qint64{256} * 1024 * 1024;
+    // Events processed while the child runs. A caller that holds back user
+    // input by itself may let everything through.
+    QEventLoop::ProcessEventsFlags events = QEventLoop::ExcludeUserInputEvents;
 };
 
 constexpr qsizetype kMaxRunInput = 64 * 1024;
@@ -53,8 +56,9 @@ struct RunResult {
 
 // Runs the request's program as a child in a process group of its own and
 // returns once it has ended. Meanwhile the program's events go on being
-// processed, user input excepted, so the window repaints and D-Bus requests
-// are answered; handlers may run nested in this call. When the child is
+// processed (request.events: user input excepted by default), so the window
+// repaints and D-Bus requests are answered; handlers may run nested in this
+// call. When the child is
 // stopped (time-out, too much output, *cancel turned true, the application
 // told to quit) its whole process group is killed. No descriptor and no child
 // process outlives the call. `cancel` is looked at several times a second and

@@ -19,8 +19,16 @@ void FormCreate(Station& station)
 
 void FormClose(Station& station)
 {
+    // Stops a fetch in progress; its poll then publishes nothing more.
+    station.closing = true;
     station.state.Running = false;
     station.window.SetTimerEnabled(false);
     WaitPumping(kCloseWaitMs);
-    IniFileSchreiben(station);
+    try {
+        IniFileSchreiben(station);
+    } catch (...) {
+        // The window stays open and may poll again.
+        station.closing = false;
+        throw;
+    }
 }

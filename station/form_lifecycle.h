@@ -7,7 +7,8 @@
 // requests and the timer off.
 void FormCreate(Station& station);
 
-// The window's close: data requests and the timer off, 100 ms of event
-// processing, then the settings are written. Throws SettingsWriteError when
-// they cannot be; the window should then stay open.
+// The window's close: a fetch in progress stopped, data requests and the
+// timer off, 100 ms of event processing, then the settings are written.
+// Throws SettingsWriteError when they cannot be; the window should then stay
+// open.
 void FormClose(Station& station);

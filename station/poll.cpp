@@ -40,17 +40,28 @@ void OpenSkyTimerTimer(Station& station)
     station.window.SetRawText(st.QueryUrl);
     station.window.ClearTrackList();
 
-    TextList output;
-    TextList errors;
     // No shell: the address is one argument, and --url keeps one that
     // begins with "-" from being read as an option. Its bytes reach curl as
     // stored; only those that are not UTF-8 go as %XX.
     const std::string bytes = ArgumentText(st.QueryUrl);
     const QString address = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    RunCaptured(QStringLiteral("curl"), {QStringLiteral("--url"), address}, output, errors,
-                station.fetchTimeoutMs);
-    WaitPumping(kWaitAfterFetchMs, QEventLoop::ExcludeUserInputEvents);
+    // Events meanwhile: all of them when the window holds back its own input
+    // during a poll, so that a close request from the desktop gets through.
+    const auto events = station.windowHoldsInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+    RunRequest request;
+    request.program = QStringLiteral("curl");
+    request.arguments = {QStringLiteral("--url"), address};
+    request.timeoutMs = station.fetchTimeoutMs;
+    request.events = events;
+    const RunResult fetched = RunCaptured(request, &station.closing);
+    // A close has written the settings: nothing more is shown or published.
+    if (station.closing)
+        return;
+    WaitPumping(kWaitAfterFetchMs, events);
+    if (station.closing)
+        return;
 
+    const TextList& output = fetched.output;
     ReadAnswer(station, output);
     FollowTrack(station);
 }

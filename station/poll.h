@@ -9,5 +9,7 @@
 //
 // A call while a poll runs (a timer tick during the fetch) does nothing. A
 // failure ends the poll where it happens, without the follower step, and
-// goes on to the caller; the next poll runs as usual.
+// goes on to the caller; the next poll runs as usual. A close of the window
+// during the poll (Station::closing) stops the fetch and ends the poll at
+// once, without reading or publishing anything.
 void OpenSkyTimerTimer(Station& station);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "station_state.h"
 #include "window_port.h"
 
@@ -15,4 +17,10 @@ struct Station {
     bool pollInProgress = false;
     // A fetch that has not ended by then is stopped (tests shorten it).
     int fetchTimeoutMs = 30000;
+    // Set by the window's close: a fetch in progress is stopped, and the poll
+    // it belongs to ends without publishing. Cleared when the close fails.
+    std::atomic<bool> closing{false};
+    // The window holds back its own input while a poll runs, so a fetch may
+    // process every event, a close request among them.
+    bool windowHoldsInput = false;
 };

@@ -162,6 +162,8 @@ void TForm1::CreateComponents()
     OpenSkyTimer = new QTimer(this);
     OpenSkyTimer->setObjectName(QStringLiteral("OpenSkyTimer"));
     OpenSkyTimer->setInterval(kPollIntervalMs);
+    // The next poll 10 s after the last, not anywhere in a coarse timer's 5 %.
+    OpenSkyTimer->setTimerType(Qt::PreciseTimer);
     VOK_SERVER.setObjectName(QStringLiteral("VOK_DATA"));
 
     for (QWidget* label : {Label1, Label2, Label3, Label4, Label6, Label7})
@@ -201,6 +203,7 @@ void TForm1::ConnectHandlers()
     connect(&VOK_SERVER, &DdeEndpoint::StateChanged, this, &TForm1::ShowDdeState);
     ShowDdeState();
     inputHold_ = new InputHold(*this, [this] { return station_.pollInProgress; }, this);
+    station_.windowHoldsInput = true;
 }
 
 QLineEdit* TForm1::FieldEdit(Field field) const
@@ -284,6 +287,7 @@ void TForm1::ShowDdeState()
     case DdeEndpoint::State::NotAvailable: shown = "DDE n/a"; break;
     case DdeEndpoint::State::Waiting: shown = "DDE waiting"; break;
     case DdeEndpoint::State::Serving: shown = "DDE on"; break;
+    case DdeEndpoint::State::Lost: shown = "DDE lost"; break;
     }
     ddeState_->setText(QLatin1String(shown));
     ddeState_->setAccessibleDescription(ToWindowText(VOK_SERVER.StatusText()));

@@ -1,17 +1,27 @@
 #include "text_list_view.h"
 
+#include <QApplication>
 #include <QMouseEvent>
+
+#include <utility>
 
 TextListView::TextListView(QWidget* parent) : QPlainTextEdit(parent)
 {
     setReadOnly(true);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setUndoRedoEnabled(false);
+    connect(this, &QPlainTextEdit::selectionChanged, this, [this] {
+        if (pressed_ && textCursor().hasSelection())
+            selecting_ = true;
+    });
 }
 
 void TextListView::mousePressEvent(QMouseEvent* event)
 {
     endsDoubleClick_ = false;
+    pressed_ = event->button() == Qt::LeftButton;
+    selecting_ = false;
+    pressAt_ = event->position().toPoint();
     QPlainTextEdit::mousePressEvent(event);
 }
 
@@ -20,11 +30,15 @@ void TextListView::mouseReleaseEvent(QMouseEvent* event)
     QPlainTextEdit::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
+    const bool pressed = std::exchange(pressed_, false);
     if (endsDoubleClick_) {
         endsDoubleClick_ = false;
         return;
     }
-    emit clicked();
+    const QPoint at = event->position().toPoint();
+    const bool stayed = (at - pressAt_).manhattanLength() < QApplication::startDragDistance();
+    if (pressed && stayed && !selecting_ && viewport()->rect().contains(at))
+        emit clicked();
 }
 
 void TextListView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QPoint>
 
 // A read-only list of lines, one per block, that tells apart a click and a
 // double click. The release that ends a double click is not also a click, so
-// a double click on the raw-data list does not switch twice.
+// a double click on the raw-data list does not switch twice. A click is a
+// left press and release both inside the list, without moving far enough to
+// start selecting and without selecting text (shift-click): dragging out of
+// the list or selecting lines to copy them is no click.
 class TextListView : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -23,4 +27,7 @@ protected:
 
 private:
     bool endsDoubleClick_ = false;
+    bool pressed_ = false;   // a left press in the list that may become a click
+    bool selecting_ = false; // that press has selected text
+    QPoint pressAt_;
 };

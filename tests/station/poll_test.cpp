@@ -203,6 +203,26 @@ TEST_F(PollTest, ServerThatNeverAnswersMeetsTheBound)
     EXPECT_THAT(window.tracks, IsEmpty());
 }
 
+// A close while the fetch waits: the fetch stops at once and the poll shows
+// and publishes nothing more, since the settings are being written.
+TEST_F(PollTest, CloseDuringTheFetchEndsThePollWithoutPublishing)
+{
+    Serve(kThree, B::Never);
+    station.fetchTimeoutMs = 20000;
+    station.state.TrackNr = 1;
+    station.state.TrackCall = "SWR123";
+    QTimer::singleShot(200, [&] { station.closing = true; });
+    QElapsedTimer clock;
+    clock.start();
+
+    OpenSkyTimerTimer(station);
+
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_THAT(window.raw, ElementsAre(ExpectedUrl()));
+    EXPECT_THAT(window.ddeItemTexts, IsEmpty());
+    EXPECT_FALSE(station.pollInProgress);
+}
+
 TEST_F(PollTest, ServerDownGivesConnectionError)
 {
     std::string base;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include "polling_control.h"
+#include "status_panel.h"
 #include "text_list.h"
 #include "track_follower.h"
 #include "window_session.h"
@@ -52,6 +54,48 @@ QString ValueOfLine(const QString& line)
 }
 
 std::string Std(const QString& text) { return text.toStdString(); }
+
+
+// Counts the Advise signals of the window's topic that reach the session
+// bus, as a watcher in another program would see them.
+class AdviseCounter : public QObject {
+    Q_OBJECT
+public:
+    bool Watch()
+    {
+        return QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/VOK_DATA"),
+                                                     QStringLiteral("dde.Conversation"), QStringLiteral("Advise"),
+                                                     this, SLOT(Seen(QString, uint, QByteArray)));
+    }
+    int count = 0;
+    QByteArray last;
+
+public slots:
+    void Seen(const QString&, uint, const QByteArray& data)
+    {
+        ++count;
+        last = data;
+    }
+};
+
+// The box that a failed close shows: its text, once it has been dismissed.
+class BoxCatcher : public QObject {
+public:
+    BoxCatcher()
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                box->accept();
+            }
+        });
+        timer_.start(20);
+    }
+    QString text;
+
+private:
+    QTimer timer_;
+};
 
 } // namespace
 
@@ -403,6 +447,8 @@ private slots:
         QTest::mouseDClick(raw, Qt::LeftButton, {}, QPoint(20, 10));
         QTest::mouseRelease(raw, Qt::LeftButton, {}, QPoint(20, 10));
         QVERIFY(!session.state().Running);
+        // A click at once would be a triple click, which selects the line.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
         session.Click("Memo1");
         QVERIFY(session.state().Running);
     }
@@ -500,6 +546,140 @@ private slots:
         QVERIFY(!session.state().Running);
         QVERIFY(!session.Child<QTimer>("OpenSkyTimer")->isActive());
         QVERIFY(QFile::exists(session.Path("Avistrel.ini")));
+    }
+
+    // The desktop's close while curl still waits for a slow answer: the
+    // fetch is stopped, the settings are written, and nothing is published
+    // after that.
+    void closeDuringASlowFetchEndsSoonAndPublishesNothingAfter()
+    {
+        WindowSession session(SettingsFor(*serverPtr));
+        QVERIFY(session.Show());
+        QTRY_COMPARE(session.dde.state(), DdeEndpoint::State::Serving);
+        AdviseCounter advises;
+        QVERIFY(advises.Watch());
+        session.Click("Memo1");
+        session.form->station().fetchTimeoutMs = 30000;
+        HttpFixture::Reply slow{AnswerJson(FourAircraft())};
+        slow.behaviour = HttpFixture::Behaviour::Slowly;
+        slow.pieceSize = slow.body.size();
+        slow.pause = std::chrono::seconds(20);
+        serverPtr->Serve(kStatesPath, slow);
+
+        int advisesAtClose = -1;
+        bool closed = false;
+        QTimer::singleShot(500, session.form.get(), [&] {
+            closed = session.form->close();
+            advisesAtClose = advises.count;
+        });
+        session.Child<QLineEdit>("Edit7")->setText("3");
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(session.Child("Edit7"), Qt::Key_Return); // publishes the reset value, then polls
+        QVERIFY2(clock.elapsed() < 2000, QByteArray::number(clock.elapsed()));
+
+        QVERIFY(closed);
+        QVERIFY(!session.form->isVisible());
+        QVERIFY(QFile(session.Path("Avistrel.ini")).size() > 0);
+        QCOMPARE(advisesAtClose, 1);
+        QCOMPARE(advises.last, QByteArray("---/---/---/---\r\n", 18));
+        QTest::qWait(500);
+        QCOMPARE(advises.count, 1);
+        QCOMPARE(session.Published(), std::string("---/---/---/---"));
+    }
+
+    void startAndCloseInADeletedFolder()
+    {
+        WindowSession session;
+        QVERIFY(QDir(session.Path(".")).mkdir("gone"));
+        QVERIFY(QDir::setCurrent(session.Path("gone")));
+        QVERIFY(QDir(session.Path(".")).rmdir("gone"));
+
+        TForm1 form(session.dde);
+        QCOMPARE(form.findChild<QLineEdit*>("Edit1")->text(), QStringLiteral("46.0"));
+        QCOMPARE(form.findChild<QLineEdit*>("Edit6")->text(), QStringLiteral("jn56tr"));
+        form.show();
+        BoxCatcher box;
+        QVERIFY(!form.close());
+        QCOMPARE(box.text, QStringLiteral("Unable to write to ./Avistrel.ini"));
+        QVERIFY(form.isVisible());
+    }
+
+    // Every status panel's text is there for a screen reader, whoever sets it.
+    void statusPanelTextsReachScreenReaders()
+    {
+        WindowSession session(SettingsFor(*serverPtr));
+        QVERIFY(session.Show());
+        const auto description = [&](const char* name) {
+            return QAccessible::queryAccessibleInterface(session.Child(name))->text(QAccessible::Description);
+        };
+        QTRY_COMPARE(description("DdeState"), QStringLiteral("DDE: serving as dde.Avistrel"));
+
+        session.Click("Memo1");
+        session.Child<QLineEdit>("Edit7")->setText("2");
+        QTest::keyClick(session.Child("Edit7"), Qt::Key_Return);
+        QVERIFY(Text(session, "StatusPanel0").startsWith(QStringLiteral("BBB222:")));
+        QCOMPARE(description("StatusPanel0"), Text(session, "StatusPanel0"));
+        QCOMPARE(description("StatusPanel1"), QString::fromStdString("DDE= " + session.Published()));
+        QCOMPARE(QAccessible::queryAccessibleInterface(session.Child("StatusPanel1"))->text(QAccessible::Name),
+                 QStringLiteral("Published value"));
+
+        // A panel added later gets the same.
+        StatusPanel later(100, StatusPanel::Room::Yields);
+        later.setAccessibleName(QStringLiteral("Later"));
+        later.setText(QStringLiteral("Rotator: 123.4\u00B0"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&later)->text(QAccessible::Description),
+                 QStringLiteral("Rotator: 123.4\u00B0"));
+    }
+
+    void pollTimerIsPrecise()
+    {
+        WindowSession session;
+        auto* timer = session.Child<QTimer>("OpenSkyTimer");
+        QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+        QCOMPARE(timer->interval(), 10000);
+    }
+
+    // Only a press and a release inside the raw-data list, without selecting,
+    // switch data requests.
+    void rawListSwitchesOnlyOnAPlainClick_data()
+    {
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("switches");
+        const QPoint inside(20, 10);
+        QTest::newRow("click") << inside << inside << Qt::KeyboardModifiers() << true;
+        QTest::newRow("released outside below") << inside << QPoint(20, 400) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("released outside left") << inside << QPoint(-30, 10) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("dragged to select") << inside << QPoint(120, 10) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("shift-click selects") << inside << inside << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                            << false;
+    }
+
+    void rawListSwitchesOnlyOnAPlainClick()
+    {
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, release);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, switches);
+        WindowSession session(SettingsFor(*serverPtr));
+        QVERIFY(session.Show());
+        session.form->SetRawText("some text to select\r\nand a second line");
+        session.form->ShowLists();
+        auto* list = session.Child<TextListView>("Memo1");
+        QWidget* viewport = list->viewport();
+        // The cursor at the end, so that a shift-click selects up to it.
+        QTextCursor cursor = list->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        list->setTextCursor(cursor);
+
+        QTest::mousePress(viewport, Qt::LeftButton, modifiers, press);
+        QTest::mouseMove(viewport, release);
+        QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, release);
+
+        QCOMPARE(session.state().Running, switches);
+        QCOMPARE(serverPtr->Targets().size(), std::size_t{switches ? 1u : 0u});
     }
 
     void everyKeystrokeInEveryFieldIsTaken()
