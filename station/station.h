@@ -1,5 +1,7 @@
 #pragma once
 
+#include "publication_listener.h"
+#include "rotator_settings.h"
 #include "station_state.h"
 #include "window_port.h"
 
@@ -15,4 +17,8 @@ struct Station {
     bool pollInProgress = false;
     // A fetch that has not ended by then is stopped (tests shorten it).
     int fetchTimeoutMs = 30000;
+
+    // Settings kept for the rotator, and who is told of every publication.
+    RotatorSettings rotator;
+    PublicationListener* publicationListener = nullptr;
 };

@@ -109,7 +109,8 @@ private slots:
         const TextList expected = {"[Avistrel]",       "Add=https://opensky-network.org/api/states/all?",
                                    "Qth_Lat=46.0000",  "Qth_Lon=11.0000",
                                    "Qth_Alt=650.0000", "ScP=jn56tr",
-                                   "Radius=0.7000"};
+                                   "Radius=0.7000",    "Rotator=",
+                                   "RotMinEl=0",       "RotStep=1.0"};
         QCOMPARE(SplitLines(text.toStdString()), expected);
     }
 
