@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "angle_text.h"
+#include "duration_text.h"
 #include "rotator_log.h"
 
 namespace {
@@ -16,7 +17,6 @@ constexpr qint64 kReadPiece = 4096;
 constexpr qint64 kSocketBuffer = 64 * 1024;
 // After "q", a daemon that does not close is closed on.
 constexpr int kQuitGraceMs = 1000;
-constexpr int kMsPerSecond = 1000;
 
 std::string_view WithoutNewline(std::string_view command)
 {
@@ -221,13 +221,13 @@ void RotatorClient::OnReplyTimeout()
     if (!inFlight_)
         return;
     Fail(State::Faulty, "no answer to " + Quoted(inFlight_->text) + " within " +
-                            std::to_string(timing_.replyMs / kMsPerSecond) + " s");
+                            DurationText(timing_.replyMs));
 }
 
 void RotatorClient::OnConnectTimeout()
 {
     Fail(State::NotReachable,
-         "no connection within " + std::to_string(timing_.connectMs / kMsPerSecond) + " s");
+         "no connection within " + DurationText(timing_.connectMs));
 }
 
 void RotatorClient::Pump()
@@ -288,7 +288,11 @@ void RotatorClient::Finish()
 
 void RotatorClient::Fail(State state, const std::string& reason)
 {
-    qCWarning(lcRotator) << Q(Where()) << Q(reason);
+    // A rotator left switched off fails the same way every few seconds.
+    if (state == state_ && reason == reason_)
+        qCDebug(lcRotator) << Q(Where()) << Q(reason);
+    else
+        qCWarning(lcRotator) << Q(Where()) << Q(reason);
     // An unanswered target goes again after the reconnection.
     DropSocket();
     ScheduleRetry();
@@ -361,7 +365,7 @@ void RotatorClient::UpdateStatus()
 {
     std::string shown = "Rotator: ";
     std::string full;
-    const std::string nextTry = "; next try in " + std::to_string(nextRetryMs_ / kMsPerSecond) + " s";
+    const std::string nextTry = "; next try in " + DurationText(nextRetryMs_);
     switch (state_) {
     case State::Off:
         shown += "off";

@@ -80,6 +80,8 @@ public:
     std::optional<Aim> Commanded() const { return pending_ ? pending_ : lastSent_; }
     std::optional<Aim> Position() const { return position_; }
     bool Holding() const { return holding_; }
+    // The wait before the next connection attempt, while one is due.
+    int NextRetryMs() const { return nextRetryMs_; }
 
 signals:
     // The state or the status text changed.

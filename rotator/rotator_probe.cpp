@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "angle_text.h"
+#include "duration_text.h"
 #include "rotator_log.h"
 
 namespace {
@@ -16,10 +17,9 @@ RotatorProbe::RotatorProbe(QObject* parent) : QObject(parent), deadline_(new QTi
 {
     deadline_->setSingleShot(true);
     connect(deadline_, &QTimer::timeout, this, [this] {
-        End(false, socket_ && socket_->state() == QAbstractSocket::ConnectedState
-                       ? "no answer within " + std::to_string(deadline_->interval() / kMsPerSecond) + " s"
-                       : "no connection within " + std::to_string(deadline_->interval() / kMsPerSecond) +
-                             " s");
+        const std::string within = " within " + DurationText(deadline_->interval());
+        End(false, socket_ && socket_->state() == QAbstractSocket::ConnectedState ? "no answer" + within
+                                                                                   : "no connection" + within);
     });
 }
 
@@ -30,7 +30,12 @@ void RotatorProbe::Start(const RotatorAddress& address, int timeoutMs)
         socket_->abort();
         socket_->deleteLater();
     }
+    socket_ = nullptr;
     reader_.Clear();
+    if (!address.ok()) {
+        End(false, address.error);
+        return;
+    }
     reply_ = ReplyCollector(ReplyCollector::Expect::Position);
     socket_ = new QTcpSocket(this);
     connect(socket_, &QTcpSocket::connected, this, [this] {
