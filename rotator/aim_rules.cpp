@@ -49,8 +49,9 @@ double NormaliseAzimuth(double azimuth)
     double turned = std::fmod(azimuth, kFullTurn);
     if (turned < 0)
         turned += kFullTurn;
-    // fmod of a tiny negative value plus a full turn rounds up to 360.
-    return turned >= kFullTurn ? 0.0 : turned;
+    // fmod of a tiny negative value plus a full turn rounds up to 360; and
+    // -0 would go out as "-0.00".
+    return turned >= kFullTurn ? 0.0 : turned + 0.0;
 }
 
 double WrappedDifference(double a, double b)
@@ -66,7 +67,7 @@ std::optional<Aim> LimitAim(double azimuth, double elevation, const AimLimits& l
     const double floor = std::clamp(limits.minElevation, 0.0, kZenith);
     Aim aim;
     aim.azimuth = NormaliseAzimuth(RoundedForCommand(NormaliseAzimuth(azimuth)));
-    aim.elevation = RoundedForCommand(std::clamp(std::max(elevation, floor), 0.0, kZenith));
+    aim.elevation = RoundedForCommand(std::clamp(std::max(elevation, floor), 0.0, kZenith)) + 0.0;
     return aim;
 }
 

@@ -20,7 +20,7 @@ bool PlainHost(std::string_view host)
 {
     for (const char c : host) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7F || c == '/' || c == '@')
+        if (byte <= 0x20 || byte == 0x7F || c == '/' || c == '@' || c == '[' || c == ']')
             return false;
     }
     return true;

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr int kPanelWidth = 120;
+// As wide as its text, like the DDE panel beside it.
+constexpr int kPanelWidth = 0;
 
 } // namespace
 

@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "is outside 1..65535"},
                       AddressCase{"PortWithSign", "localhost:+4533", "", 0, "is not a number"},
                       AddressCase{"PortWithLetters", "localhost:45x3", "", 0, "is not a number"},
-                      AddressCase{"BlankInHost", "my host:4533", "", 0, "characters no host name has"}),
+                      AddressCase{"BlankInHost", "my host:4533", "", 0, "characters no host name has"},
+                      AddressCase{"BracketInsideBrackets", "[[::1]:4533", "", 0, "characters no host name has"}),
     [](const auto& p) { return p.param.name; });
 
 // --- limits -----------------------------------------------------------------
@@ -228,6 +229,10 @@ TEST(SettingNumberText, ReadsBackTheSame)
 
 TEST(SetPositionCommand, TwoDecimalsWithAPoint)
 {
+    // A published -0.0 must not go out as "-0.00".
+    const std::optional<Aim> zero = LimitAim(-0.0, -0.0, AimLimits{});
+    ASSERT_TRUE(zero);
+    EXPECT_EQ(SetPositionCommand(zero->azimuth, zero->elevation), "P 0.00 0.00\n");
     EXPECT_EQ(SetPositionCommand(123.4, 5.2), "P 123.40 5.20\n");
     EXPECT_EQ(SetPositionCommand(0, 90), "P 0.00 90.00\n");
     EXPECT_EQ(SetPositionCommand(359.996, 0.004), "P 360.00 0.00\n");

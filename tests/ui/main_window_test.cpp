@@ -176,7 +176,8 @@ private slots:
         const QMap<QString, QString> expected = {{"Edit6", "46.7292/11.6250"},
                                                  {"Edit3", "ScatterPoint Radius"},
                                                  {"Memo2", "ondBclick = select track!"},
-                                                 {"Memo1", "onclick = datarequest!"}};
+                                                 {"Memo1", "onclick = datarequest!"},
+                                                 {"RotatorPanel", "Rotator: off\nDouble-click to set up the rotator."}};
         QCOMPARE(hints, expected);
 
         const QMap<QString, QString> spoken = {{"Edit1", "QTH Lat"},  {"Edit2", "QTH Lon"},    {"Edit4", "QTH Alt"},
