@@ -8,7 +8,6 @@
 namespace {
 
 constexpr double kFullTurn = 360.0;
-constexpr double kHalfTurn = 180.0;
 constexpr double kZenith = 90.0;
 // The command carries two decimals; limits are applied to what is sent.
 constexpr double kCommandScale = 100.0;

@@ -150,7 +150,9 @@ void RotatorClient::Connect()
     connect(socket_, &QTcpSocket::readyRead, this, &RotatorClient::OnReadyRead);
     connect(socket_, &QTcpSocket::errorOccurred, this, &RotatorClient::OnSocketError);
     connect(socket_, &QTcpSocket::disconnected, this, &RotatorClient::OnDisconnected);
-    SetState(State::Connecting);
+    // A retry keeps showing why the last try failed until this one ends.
+    if (state_ != State::NotReachable && state_ != State::Faulty)
+        SetState(State::Connecting);
     qCDebug(lcRotator) << "connecting to" << Q(Where());
     connectTimer_->start(timing_.connectMs);
     socket_->connectToHost(Q(options_.address.host), options_.address.port);

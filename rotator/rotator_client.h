@@ -29,7 +29,7 @@ public:
     enum class State {
         Off,          // no address set, or switched off
         BadSettings,  // a setting cannot be used; nothing is tried
-        Connecting,   // a connection is being made
+        Connecting,   // the first connection is being made (retries keep the failure shown)
         Ready,        // connected; commands flow
         NotReachable, // refused, lost or closed; the next try is due
         Faulty,       // the daemon answered wrongly or not at all; the next try is due

@@ -145,6 +145,18 @@ ReplyLine ReadReplyLine(std::string_view line)
 
 ReplyCollector::Status ReplyCollector::Add(std::string_view line)
 {
+    // Nothing belongs after a whole answer, or after a line that did not fit.
+    if (ended_) {
+        badLine_ = std::string(line.substr(0, kShownBadLine));
+        return Status::Bad;
+    }
+    const Status status = Take(line);
+    ended_ = status != Status::NeedMore;
+    return status;
+}
+
+ReplyCollector::Status ReplyCollector::Take(std::string_view line)
+{
     const ReplyLine reply = ReadReplyLine(line);
     // A report ends any command; for "p" it comes only on error.
     if (reply.kind == ReplyLine::Kind::Report && count_ == 0) {

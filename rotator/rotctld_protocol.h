@@ -75,7 +75,10 @@ public:
     const std::string& BadLine() const { return badLine_; }
 
 private:
+    Status Take(std::string_view line);
+
     Expect expect_;
+    bool ended_ = false;
     int code_ = 0;
     double values_[2] = {0, 0};
     int count_ = 0;

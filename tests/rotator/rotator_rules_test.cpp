@@ -308,6 +308,13 @@ TEST_P(ReplyTable, Collects)
         }
     }
     EXPECT_EQ(status, c.status);
+    // Whatever comes after the end belongs to no answer.
+    if (status != ReplyCollector::Status::NeedMore) {
+        const double azimuth = reply.Azimuth();
+        EXPECT_EQ(reply.Add("1.0"), ReplyCollector::Status::Bad);
+        EXPECT_EQ(reply.Add("2.0"), ReplyCollector::Status::Bad);
+        EXPECT_EQ(reply.Azimuth(), azimuth);
+    }
     if (status != ReplyCollector::Status::Done)
         return;
     EXPECT_EQ(reply.Code(), c.code);
