@@ -7,7 +7,7 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
   "${BUILD_PACKAGES[@]}"
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libglib2.0-bin
+  libglib2.0-bin libhamlib-utils
   clang-14 libclang-rt-14-dev
 )
 

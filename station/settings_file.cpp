@@ -19,6 +19,10 @@ constexpr const char* kLonKey = "Qth_Lon";
 constexpr const char* kAltKey = "Qth_Alt";
 constexpr const char* kLocatorKey = "ScP";
 constexpr const char* kRadiusKey = "Radius";
+// The rotator's keys follow the six above.
+constexpr const char* kRotatorKey = "Rotator";
+constexpr const char* kRotMinElKey = "RotMinEl";
+constexpr const char* kRotStepKey = "RotStep";
 
 constexpr const char* kDefaultLat = "46.0";
 constexpr const char* kDefaultLon = "11.0";
@@ -57,6 +61,10 @@ void IniFileLesen(Station& station)
         altText = ini.ReadString(kSettingsSection, kAltKey, kDefaultAlt);
         s.ScatterLocator = ini.ReadString(kSettingsSection, kLocatorKey, kDefaultLocator);
         radiusText = ini.ReadString(kSettingsSection, kRadiusKey, kDefaultRadius);
+        const RotatorSettings defaults;
+        station.rotator.address = ini.ReadString(kSettingsSection, kRotatorKey, defaults.address);
+        station.rotator.minElevation = ini.ReadString(kSettingsSection, kRotMinElKey, defaults.minElevation);
+        station.rotator.step = ini.ReadString(kSettingsSection, kRotStepKey, defaults.step);
     }
 
     const struct {
@@ -101,4 +109,7 @@ void IniFileSchreiben(Station& station)
     ini.WriteString(kSettingsSection, kAltKey, altText.str());
     ini.WriteString(kSettingsSection, kLocatorKey, s.ScatterLocator.str());
     ini.WriteString(kSettingsSection, kRadiusKey, radiusText.str());
+    ini.WriteString(kSettingsSection, kRotatorKey, station.rotator.address);
+    ini.WriteString(kSettingsSection, kRotMinElKey, station.rotator.minElevation);
+    ini.WriteString(kSettingsSection, kRotStepKey, station.rotator.step);
 }

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "publication_listener.h"
+#include "rotator_settings.h"
 #include "station_state.h"
 #include "window_port.h"
 
@@ -23,4 +25,8 @@ struct Station {
     // The window holds back its own input while a poll runs, so a fetch may
     // process every event, a close request among them.
     bool windowHoldsInput = false;
+
+    // Settings kept for the rotator, and who is told of every publication.
+    RotatorSettings rotator;
+    PublicationListener* publicationListener = nullptr;
 };

@@ -71,12 +71,17 @@ void FollowTrack(Station& station)
 
 void PublishValue(Station& station)
 {
-    station.window.SetStatusText(1, "DDE= " + station.state.DdeValue.str());
-    station.window.SetDdeItemText(station.state.DdeValue.str());
+    const std::string& value = station.state.DdeValue.str();
+    station.window.SetStatusText(1, "DDE= " + value);
+    station.window.SetDdeItemText(value);
+    if (station.publicationListener)
+        station.publicationListener->Published(value, value != kResetValue);
 }
 
 void ResetPublishedValue(Station& station)
 {
     station.state.DdeValue = kResetValue;
     station.window.SetDdeItemText(station.state.DdeValue.str());
+    if (station.publicationListener)
+        station.publicationListener->Published(station.state.DdeValue.str(), false);
 }

@@ -16,6 +16,7 @@
 #include "form_lifecycle.h"
 #include "number_fields.h"
 #include "polling_control.h"
+#include "rotator_panel.h"
 #include "status_panel.h"
 #include "text_list.h"
 #include "text_list_view.h"
@@ -89,9 +90,16 @@ TForm1::TForm1(DdeEndpoint& dde, QWidget* parent) : QWidget(parent), VOK_SERVER(
     PlaceComponents();
     ConnectHandlers();
     FormCreate();
+    // After the settings are read: the rotator starts with them.
+    rotatorPanel_ = new RotatorPanel(station_);
+    StatusBar1->addPermanentWidget(rotatorPanel_);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // Before the station it listens to goes; it says "q" to the daemon.
+    delete rotatorPanel_;
+}
 
 void TForm1::CreateComponents()
 {

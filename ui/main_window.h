@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QStatusBar;
 class QTimer;
+class RotatorPanel;
 class StatusPanel;
 class TextListView;
 
@@ -94,6 +95,7 @@ private:
     StatusPanel* statusPanel0_ = nullptr;
     StatusPanel* statusPanel1_ = nullptr;
     StatusPanel* ddeState_ = nullptr;
+    RotatorPanel* rotatorPanel_ = nullptr; // follows publications with the rotator
 
     Station station_{*this};
     std::optional<ListBuffer> rawLines_;   // Memo1

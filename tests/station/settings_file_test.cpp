@@ -43,7 +43,10 @@ const std::string kDefaultFile = "[Avistrel]\n"
                                  "Qth_Lon=11.0000\n"
                                  "Qth_Alt=650.0000\n"
                                  "ScP=jn56tr\n"
-                                 "Radius=0.7000\n";
+                                 "Radius=0.7000\n"
+                                 "Rotator=\n"
+                                 "RotMinEl=0\n"
+                                 "RotStep=1.0\n";
 
 // Each test runs in a fresh current directory of its own.
 class SettingsFileTest : public ::testing::Test {
@@ -132,7 +135,10 @@ TEST_F(SettingsFileTest, CloseStoresTheValuesNotTheFieldTexts)
                           "Qth_Lon=11.0000\n"
                           "Qth_Alt=123456.500\n"
                           "ScP=IO91WM\n"
-                          "Radius=0.7000\n");
+                          "Radius=0.7000\n"
+                          "Rotator=\n"
+                          "RotMinEl=0\n"
+                          "RotStep=1.0\n");
 
     ProgramRun next;
     IniFileLesen(next.station);
@@ -249,9 +255,38 @@ TEST_F(SettingsFileTest, WindowsFileReadsAndKeepsItsOtherContent)
                           "Radius=1.2000\r\n"
                           "Extra=\xB0\r\n"
                           "ScP=jn56tr\r\n"
+                          "Rotator=\r\n"
+                          "RotMinEl=0\r\n"
+                          "RotStep=1.0\r\n"
                           "\r\n"
                           "[Log]\r\n"
                           "Qth_Lat=0\r\n");
+}
+
+// The rotator's keys come back as they were written by hand, and leave the
+// six keys as they were.
+TEST_F(SettingsFileTest, RotatorKeysKeepTheirTexts)
+{
+    Put("[Avistrel]\nRotator=[::1]:4533\nRotMinEl=5\nRotStep=0.25\nScP=io91wm\n");
+    ProgramRun run;
+    IniFileLesen(run.station);
+    EXPECT_EQ(run.station.rotator.address, "[::1]:4533");
+    EXPECT_EQ(run.station.rotator.minElevation, "5");
+    EXPECT_EQ(run.station.rotator.step, "0.25");
+    EXPECT_TRUE(run.window.messages.empty());
+
+    run.station.rotator.address = "localhost:4533";
+    IniFileSchreiben(run.station);
+    EXPECT_EQ(Contents(), "[Avistrel]\n"
+                          "Rotator=localhost:4533\n"
+                          "RotMinEl=5\n"
+                          "RotStep=0.25\n"
+                          "ScP=io91wm\n"
+                          "Add=https://opensky-network.org/api/states/all?\n"
+                          "Qth_Lat=46.0000\n"
+                          "Qth_Lon=11.0000\n"
+                          "Qth_Alt=650.0000\n"
+                          "Radius=0.7000\n");
 }
 
 void ExpectWriteError(Station& station, const std::string& path)

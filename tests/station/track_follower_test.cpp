@@ -9,6 +9,19 @@
 
 namespace {
 
+// Every publication a listener hears, with whether it named an aircraft.
+struct HeardValue {
+    std::string value;
+    bool found;
+    bool operator==(const HeardValue&) const = default;
+};
+
+class RecordingListener : public PublicationListener {
+public:
+    std::vector<HeardValue> heard;
+    void Published(const std::string& value, bool aircraftFound) override { heard.push_back({value, aircraftFound}); }
+};
+
 // A track-list line as the poll writes it.
 std::string Line(int nr, const std::string& call, const std::string& az, const std::string& el,
                  const std::string& dis)
@@ -38,12 +51,20 @@ TEST_P(FollowTrackTable, Publishes)
     window.status[1] = "before";
     window.tracks = c.lines;
     Station station(window);
+    RecordingListener listener;
+    station.publicationListener = &listener;
     station.state.TrackNr = c.trackNr;
     station.state.TrackCall = c.trackCall;
 
     FollowTrack(station);
 
     EXPECT_EQ(window.ddeItemTexts, c.published);
+    // The listener hears each publication, in order, and only the reset
+    // value counts as no aircraft.
+    std::vector<HeardValue> expectedHeard;
+    for (const std::string& value : c.published)
+        expectedHeard.push_back({value, value != kResetValue});
+    EXPECT_EQ(listener.heard, expectedHeard);
     EXPECT_EQ(window.status[0], c.panel0);
     if (!c.published.empty()) {
         EXPECT_EQ(station.state.DdeValue.str(), c.published.back());
@@ -111,9 +132,12 @@ TEST(ResetPublishedValue, TouchesNeitherPanel)
     window.status[0] = "zero";
     window.status[1] = "one";
     Station station(window);
+    RecordingListener listener;
+    station.publicationListener = &listener;
     station.state.DdeValue = "ABC/1/2/3";
     ResetPublishedValue(station);
     EXPECT_EQ(station.state.DdeValue.str(), "---/---/---/---");
+    EXPECT_EQ(listener.heard, (std::vector<HeardValue>{{"---/---/---/---", false}}));
     EXPECT_EQ(window.ddeItemTexts, std::vector<std::string>{"---/---/---/---"});
     EXPECT_EQ(window.status[0], "zero");
     EXPECT_EQ(window.status[1], "one");

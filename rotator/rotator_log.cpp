@@ -1,0 +1,3 @@
+#include "rotator_log.h"
+
+Q_LOGGING_CATEGORY(lcRotator, "avistrel.rotator", QtInfoMsg)

@@ -1,0 +1,115 @@
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cmath>
+#include <optional>
+
+#include "aim_rules.h"
+#include "real_rotctld.h"
+#include "rotator_client.h"
+#include "rotator_dialog.h"
+#include "rotator_panel.h"
+#include "window_session.h"
+
+namespace {
+
+bool Near(const std::optional<Aim>& position, const Aim& target)
+{
+    return position && WrappedDifference(position->azimuth, target.azimuth) < 0.05 &&
+           std::fabs(position->elevation - target.elevation) < 0.05;
+}
+
+} // namespace
+
+// The real window, curl against a loopback fixture, and hamlib's dummy
+// rotator: what the operator chooses is where the antenna turns.
+class RotatorWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<HttpFixture> server;
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<HttpFixture>();
+        server->Serve(kStatesPath, {AnswerJson(FourAircraft())});
+    }
+
+    void theDummyRotatorFollowsTheChosenAircraftAndStaysWhenOff()
+    {
+        RealRotctld rotctld;
+        QVERIFY(rotctld.Ready());
+        WindowSession session(SettingsFor(*server) + "Rotator=" + rotctld.Address() + "\r\nRotMinEl=2\r\n");
+        QVERIFY(session.Show());
+        auto* panel = session.Child<RotatorPanel>("RotatorPanel");
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->text().startsWith(QStringLiteral("Rotator: connected, at 0.0")), 10000);
+
+        session.Click("Memo1");
+        session.Child<QLineEdit>("Edit7")->setText("2");
+        QTest::keyClick(session.Child("Edit7"), Qt::Key_Return);
+        const std::string published = session.Published();
+        QVERIFY2(published.rfind("BBB222/", 0) == 0, published.c_str());
+        const std::optional<Aim> angles = AnglesOfPublishedValue(published);
+        QVERIFY(angles);
+        const Aim target{angles->azimuth, std::max(angles->elevation, 2.0)};
+
+        // The dummy turns at a few degrees a second.
+        QVERIFY(QTest::qWaitFor([&] { return Near(rotctld.Position(), target); }, 60000));
+        const QString shown = QStringLiteral("\u2192 %1\u00B0 / %2\u00B0, at %1\u00B0 / %2\u00B0")
+                                  .arg(target.azimuth, 0, 'f', 1)
+                                  .arg(target.elevation, 0, 'f', 1);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->text(), QStringLiteral("Rotator: ") + shown, 5000);
+        QCOMPARE(panel->accessibleDescription(),
+                 panel->text() + QStringLiteral(" (") + QString::fromStdString(rotctld.Address()) + ")");
+
+        // Switched off, the aircraft moves on and the antenna does not.
+        session.Click("Memo1");
+        std::vector<StateVector> moved = FourAircraft();
+        moved[1].longitude = "10.2";
+        server->Serve(kStatesPath, {AnswerJson(moved)});
+        QTest::qWait(3000);
+        QVERIFY(Near(rotctld.Position(), target));
+        QCOMPARE(panel->client().state(), RotatorClient::State::Ready);
+        server->Serve(kStatesPath, {AnswerJson(FourAircraft())});
+    }
+
+    void theDialogTestsAndSwitchesTheRotatorOff()
+    {
+        RealRotctld rotctld;
+        QVERIFY(rotctld.Ready());
+        WindowSession session("[Avistrel]\r\nRotator=" + rotctld.Address() + "\r\nRotStep=0.25\r\n");
+        QVERIFY(session.Show());
+        auto* panel = session.Child<RotatorPanel>("RotatorPanel");
+        QTRY_COMPARE_WITH_TIMEOUT(panel->client().state(), RotatorClient::State::Ready, 10000);
+
+        QTest::mouseDClick(panel, Qt::LeftButton);
+        RotatorDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = session.form->findChild<RotatorDialog*>()) && dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLineEdit*>("RotatorHost")->text(), QStringLiteral("127.0.0.1"));
+        QVERIFY(dialog->findChild<QCheckBox*>("RotatorOn")->isChecked());
+
+        QTest::mouseClick(dialog->findChild<QPushButton*>("RotatorTest"), Qt::LeftButton);
+        auto* result = dialog->findChild<QLabel*>("RotatorTestResult");
+        QTRY_COMPARE_WITH_TIMEOUT(result->text(), QStringLiteral("at 0.0\u00B0 / 0.0\u00B0"), 5000);
+
+        dialog->findChild<QCheckBox*>("RotatorOn")->setChecked(false);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(panel->text(), QStringLiteral("Rotator: off"));
+        QCOMPARE(session.form->station().rotator.address, std::string());
+        QCOMPARE(session.form->station().rotator.step, std::string("0.25"));
+
+        QVERIFY(session.form->close());
+        QFile file(session.Path("Avistrel.ini"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        for (const char* line : {"\nRotator=\r\n", "\nRotStep=0.25\r\n", "\nRotMinEl=0\r\n"})
+            QVERIFY2(text.contains(line), text.constData());
+    }
+};
+
+QTEST_MAIN(RotatorWindowTest)
+#include "rotator_window_test.moc"

@@ -1,0 +1,131 @@
+#include "rotator_dialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "rotator_address.h"
+#include "rotator_client.h"
+#include "rotator_options.h"
+#include "rotator_probe.h"
+#include "window_text.h"
+
+namespace {
+
+constexpr int kDefaultPort = 4533; // rotctld's own
+constexpr const char* kDefaultHost = "localhost";
+// Presses in quick succession make one test.
+constexpr int kTestDebounceMs = 300;
+constexpr int kTestTimeoutMs = 5000;
+
+QDoubleSpinBox* DegreesBox(double maximum, int decimals, double value, QWidget* parent)
+{
+    auto* box = new QDoubleSpinBox(parent);
+    box->setRange(0, maximum);
+    box->setDecimals(decimals);
+    box->setSuffix(QStringLiteral("\u00B0"));
+    box->setValue(value);
+    return box;
+}
+
+} // namespace
+
+RotatorDialog::RotatorDialog(const RotatorSettings& settings, const RotatorClient& client, QWidget* parent)
+    : QDialog(parent), testDebounce_(new QTimer(this)), probe_(new RotatorProbe(this))
+{
+    setObjectName(QStringLiteral("RotatorDialog"));
+    setWindowTitle(QStringLiteral("Rotator"));
+    const RotatorOptions options = ReadRotatorOptions(settings);
+    const RotatorAddress address = ParseRotatorAddress(settings.address);
+    wasOn_ = client.state() != RotatorClient::State::Off && !settings.address.empty();
+
+    on_ = new QCheckBox(QStringLiteral("Steer the rotator"), this);
+    on_->setObjectName(QStringLiteral("RotatorOn"));
+    on_->setChecked(!settings.address.empty());
+    host_ = new QLineEdit(this);
+    host_->setObjectName(QStringLiteral("RotatorHost"));
+    host_->setText(QString::fromStdString(address.ok() ? address.host
+                                          : settings.address.empty() ? kDefaultHost
+                                                                     : settings.address));
+    port_ = new QSpinBox(this);
+    port_->setObjectName(QStringLiteral("RotatorPort"));
+    port_->setRange(1, 65535);
+    port_->setValue(address.ok() ? address.port : kDefaultPort);
+    minElevation_ = DegreesBox(90, 1, options.limits.minElevation, this);
+    minElevation_->setObjectName(QStringLiteral("RotatorMinElevation"));
+    step_ = DegreesBox(180, 2, options.limits.step, this);
+    step_->setObjectName(QStringLiteral("RotatorStep"));
+
+    auto* test = new QPushButton(QStringLiteral("&Test"), this);
+    test->setObjectName(QStringLiteral("RotatorTest"));
+    test->setToolTip(QStringLiteral("Reads where the rotator points, with the host and port above"));
+    testResult_ = new QLabel(this);
+    testResult_->setObjectName(QStringLiteral("RotatorTestResult"));
+    testResult_->setAccessibleName(QStringLiteral("Test result"));
+    testResult_->setTextFormat(Qt::PlainText);
+
+    auto* form = new QFormLayout;
+    form->addRow(on_);
+    form->addRow(QStringLiteral("&Host:"), host_);
+    form->addRow(QStringLiteral("&Port:"), port_);
+    form->addRow(QStringLiteral("&Minimum elevation:"), minElevation_);
+    form->addRow(QStringLiteral("&Step:"), step_);
+    form->addRow(test, testResult_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+
+    testDebounce_->setSingleShot(true);
+    testDebounce_->setInterval(kTestDebounceMs);
+    connect(test, &QPushButton::clicked, testDebounce_, qOverload<>(&QTimer::start));
+    connect(testDebounce_, &QTimer::timeout, this, &RotatorDialog::StartTest);
+    connect(probe_, &RotatorProbe::Finished, this, &RotatorDialog::ShowTest);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        emit Chosen(Settings(), wasOn_ && !on_->isChecked());
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+RotatorSettings RotatorDialog::Settings() const
+{
+    RotatorSettings settings;
+    if (on_->isChecked())
+        settings.address = AddressText();
+    settings.minElevation = SettingNumberText(minElevation_->value());
+    settings.step = SettingNumberText(step_->value());
+    return settings;
+}
+
+void RotatorDialog::StartTest()
+{
+    testResult_->setText(QStringLiteral("testing\u2026"));
+    probe_->Start(ParseRotatorAddress(AddressText()), kTestTimeoutMs);
+}
+
+std::string RotatorDialog::AddressText() const
+{
+    QString host = host_->text().trimmed();
+    // An IPv6 address typed with its brackets.
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    RotatorAddress address;
+    address.host = FromWindowText(host);
+    address.port = static_cast<std::uint16_t>(port_->value());
+    return address.Shown();
+}
+
+void RotatorDialog::ShowTest(bool ok, const std::string& text)
+{
+    const QString shown = (ok ? QString() : QStringLiteral("failed: ")) + ToWindowText(text);
+    testResult_->setText(shown);
+    testResult_->setAccessibleDescription(shown);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "status_panel.h"
+
+struct Station;
+class RotatorClient;
+class RotatorFollower;
+class QStatusBar;
+
+// The rotator's panel in the status bar, and what stands behind it: the
+// client on its socket and the listener that hands it each publication.
+// A double click opens the rotator's settings.
+class RotatorPanel : public StatusPanel {
+    Q_OBJECT
+public:
+    // Starts the client with the station's rotator settings.
+    RotatorPanel(Station& station, QWidget* parent = nullptr);
+    ~RotatorPanel() override;
+
+    RotatorClient& client() { return *client_; }
+    // Opens the settings dialog (what a double click does).
+    void OpenDialog();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void ShowStatus();
+
+    Station& station_;
+    RotatorClient* client_;
+    RotatorFollower* follower_;
+};
