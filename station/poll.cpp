@@ -1,12 +1,12 @@
 #include "poll.h"
 
+#include <QDateTime>
 #include <QEventLoop>
 #include <QString>
 #include <QStringList>
 
 #include "command_runner.h"
-#include "poll_answer.h"
-#include "query_address.h"
+#include "feed_poll.h"
 #include "text_list.h"
 #include "track_follower.h"
 
@@ -35,7 +35,7 @@ void OpenSkyTimerTimer(Station& station)
     const PollGuard guard(station.pollInProgress);
 
     StationState& st = station.state;
-    st.QueryUrl = BuildQueryUrl(st);
+    st.QueryUrl = FeedAddress(st);
     station.window.SetRawText(st.QueryUrl);
     station.window.ClearTrackList();
 
@@ -49,6 +49,6 @@ void OpenSkyTimerTimer(Station& station)
                 station.fetchTimeoutMs);
     WaitPumping(kWaitAfterFetchMs, QEventLoop::ExcludeUserInputEvents);
 
-    ReadAnswer(station, output);
+    ReadFeedAnswer(station, output, static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
     FollowTrack(station);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include "aircraft_record.h"
 #include "station_state.h"
 #include "window_port.h"
 
@@ -10,6 +13,8 @@ struct Station {
 
     StationState state;
     WindowPort& window;
+    // The aircraft of the latest poll, in track-list order.
+    std::vector<AircraftRecord> aircraft;
 
     // True while a poll runs; a timer tick meanwhile starts no second poll.
     bool pollInProgress = false;

@@ -50,6 +50,11 @@ public:
     void SetRawListHint(const std::string& hint) override;
     void SetTimerEnabled(bool enabled) override;
     void SetDdeItemText(const std::string& text) override;
+    void SetAircraft(const std::vector<AircraftRecord>& aircraft) override;
+    void SetServiceStatus(const std::string& text) override;
+
+    // The aircraft of the latest poll, for views that draw or aim.
+    const std::vector<AircraftRecord>& Aircraft() const { return aircraft_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +99,8 @@ private:
     StatusPanel* statusPanel0_ = nullptr;
     StatusPanel* statusPanel1_ = nullptr;
     StatusPanel* ddeState_ = nullptr;
+    StatusPanel* serviceStatus_ = nullptr;
+    std::vector<AircraftRecord> aircraft_;
 
     Station station_{*this};
     std::optional<ListBuffer> rawLines_;   // Memo1

@@ -1,0 +1,370 @@
+#include "receiver_answer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "format_fixed.h"
+#include "padded_json.h"
+
+namespace {
+
+namespace od = simdjson::ondemand;
+
+constexpr double kMetresPerFoot = 0.3048;
+constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
+constexpr double kMetresPerSecondPerFootPerMinute = kMetresPerFoot / 60.0;
+// Mode S altitude codes reach about 126,700 ft; anything far outside is no altitude.
+constexpr double kLowestFeet = -5000;
+constexpr double kHighestFeet = 200000;
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// A name must survive the track list and its cutting: printable single
+// bytes, and no ":" (the follower cuts the call sign there).
+bool UsableName(std::string_view name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return c >= ' ' && c <= '~' && c != ':';
+    });
+}
+
+enum class Got { Absent, Usable, Wrong };
+
+// What one aircraft's object says, the fields that matter only.
+struct Entry {
+    Got hex = Got::Absent;
+    std::string_view hexText;
+    Got flight = Got::Absent;
+    std::string_view flightText;
+    Got lat = Got::Absent;
+    Got lon = Got::Absent;
+    double latitude = 0;
+    double longitude = 0;
+    std::string_view latitudeText;
+    std::string_view longitudeText;
+    Got altGeom = Got::Absent;
+    double altGeomFeet = 0;
+    Got altBaro = Got::Absent;
+    double altBaroFeet = 0;
+    bool ground = false;
+    Got seenPos = Got::Absent;
+    double seenPosSeconds = 0;
+    std::optional<double> seen;
+    std::optional<double> groundSpeed;
+    std::optional<double> track;
+    std::optional<double> geomRate;
+    std::optional<double> baroRate;
+};
+
+// A number, or why not. Errors that leave the parse broken surface later,
+// when the walk goes on.
+Got ReadNumber(od::value value, double& number)
+{
+    od::json_type type;
+    if (value.type().get(type) || type != od::json_type::number)
+        return Got::Wrong;
+    if (value.get_double().get(number) || !std::isfinite(number))
+        return Got::Wrong;
+    return Got::Usable;
+}
+
+std::optional<double> OptionalNumber(od::value value)
+{
+    double number = 0;
+    if (ReadNumber(value, number) == Got::Usable)
+        return number;
+    return std::nullopt;
+}
+
+Got ReadText(od::value value, std::string_view& text)
+{
+    od::json_type type;
+    if (value.type().get(type) || type != od::json_type::string)
+        return Got::Wrong;
+    return value.get_string().get(text) ? Got::Wrong : Got::Usable;
+}
+
+Got ReadCoordinate(od::value value, double limit, double& number, std::string_view& text)
+{
+    const Got got = ReadNumber(value, number);
+    if (got != Got::Usable)
+        return got;
+    if (std::fabs(number) > limit)
+        return Got::Wrong;
+    text = TrimBlanks(value.raw_json_token());
+    return Got::Usable;
+}
+
+bool PlausibleFeet(double feet)
+{
+    return feet >= kLowestFeet && feet <= kHighestFeet;
+}
+
+simdjson::error_code ReadEntry(od::object object, Entry& entry)
+{
+    for (auto field : object) {
+        std::string_view key;
+        if (auto error = field.unescaped_key().get(key))
+            return error;
+        od::value value;
+        if (auto error = field.value().get(value))
+            return error;
+        if (key == "hex") {
+            entry.hex = ReadText(value, entry.hexText);
+        } else if (key == "flight") {
+            entry.flight = ReadText(value, entry.flightText);
+        } else if (key == "lat") {
+            entry.lat = ReadCoordinate(value, 90, entry.latitude, entry.latitudeText);
+        } else if (key == "lon") {
+            entry.lon = ReadCoordinate(value, 180, entry.longitude, entry.longitudeText);
+        } else if (key == "alt_geom") {
+            entry.altGeom = ReadNumber(value, entry.altGeomFeet);
+            if (entry.altGeom == Got::Usable && !PlausibleFeet(entry.altGeomFeet))
+                entry.altGeom = Got::Wrong;
+        } else if (key == "alt_baro") {
+            std::string_view text;
+            entry.altBaro = ReadNumber(value, entry.altBaroFeet);
+            entry.ground = entry.altBaro == Got::Wrong && ReadText(value, text) == Got::Usable &&
+                           text == "ground";
+            if (entry.ground || (entry.altBaro == Got::Usable && !PlausibleFeet(entry.altBaroFeet)))
+                entry.altBaro = entry.ground ? Got::Usable : Got::Wrong;
+        } else if (key == "seen_pos") {
+            entry.seenPos = ReadNumber(value, entry.seenPosSeconds);
+            if (entry.seenPos == Got::Usable && entry.seenPosSeconds < 0)
+                entry.seenPos = Got::Wrong;
+        } else if (key == "seen") {
+            entry.seen = OptionalNumber(value);
+        } else if (key == "gs") {
+            entry.groundSpeed = OptionalNumber(value);
+        } else if (key == "track") {
+            entry.track = OptionalNumber(value);
+        } else if (key == "geom_rate") {
+            entry.geomRate = OptionalNumber(value);
+        } else if (key == "baro_rate") {
+            entry.baroRate = OptionalNumber(value);
+        }
+    }
+    return simdjson::SUCCESS;
+}
+
+bool InBox(const ReceiverView& view, double latitude, double longitude)
+{
+    // Longitudes compared as the shorter turn between them, so a box around
+    // 359.5 takes in 0.2 and one around 0.5 takes in -0.3 (359.7).
+    const double lonOffset = std::remainder(longitude - view.scatterLon, 360.0);
+    return std::fabs(latitude - view.scatterLat) <= view.radius && std::fabs(lonOffset) <= view.radius;
+}
+
+class AnswerReader {
+public:
+    // `answerAge`: how old the answer is, in seconds, never below 0.
+    AnswerReader(const ReceiverView& view, double answerAge, ReceiverReading& reading)
+        : view_(view), answerAge_(answerAge), reading_(reading)
+    {
+    }
+
+    simdjson::error_code ReadAircraft(od::array aircraft)
+    {
+        for (auto element : aircraft) {
+            od::value value;
+            if (auto error = element.get(value))
+                return error;
+            ++reading_.total;
+            od::json_type type;
+            if (auto error = value.type().get(type))
+                return error;
+            if (type != od::json_type::object) {
+                ++reading_.unreadable;
+                continue;
+            }
+            od::object object;
+            std::string_view raw;
+            bool ignored = false;
+            // The raw text first, then back to the object's start for its
+            // fields: the parser goes forward only otherwise.
+            if (auto error = value.get_object().get(object))
+                return error;
+            if (auto error = object.raw_json().get(raw))
+                return error;
+            if (auto error = object.reset().get(ignored))
+                return error;
+            Entry entry;
+            if (auto error = ReadEntry(object, entry))
+                return error;
+            Take(entry, TrimBlanks(raw));
+        }
+        reading_.newestAge = answerAge_ + smallestSeen_.value_or(0);
+        return simdjson::SUCCESS;
+    }
+
+private:
+    void Take(const Entry& entry, std::string_view raw)
+    {
+        if (entry.seen && *entry.seen >= 0)
+            smallestSeen_ = std::min(smallestSeen_.value_or(*entry.seen), *entry.seen);
+
+        const bool wrong = entry.hex == Got::Wrong || entry.lat == Got::Wrong || entry.lon == Got::Wrong ||
+                           entry.seenPos == Got::Wrong;
+        const std::string_view flight = entry.flight == Got::Usable
+                                            ? entry.flightText.substr(0, entry.flightText.find_last_not_of(' ') + 1)
+                                            : std::string_view();
+        const std::string_view name = UsableName(flight) ? flight
+                                      : entry.hex == Got::Usable && UsableName(entry.hexText)
+                                          ? entry.hexText
+                                          : std::string_view();
+        const bool hasAltitude = entry.altGeom == Got::Usable || entry.altBaro == Got::Usable;
+        if (wrong || name.empty() || (!hasAltitude && (entry.altGeom == Got::Wrong || entry.altBaro == Got::Wrong))) {
+            const bool positionMissing = entry.lat == Got::Absent || entry.lon == Got::Absent;
+            if (!positionMissing || wrong)
+                ++reading_.unreadable;
+            return;
+        }
+        if (entry.lat != Got::Usable || entry.lon != Got::Usable || !hasAltitude)
+            return;
+        // A position is as old as the answer plus what the answer says of it.
+        const double positionAge = answerAge_ + (entry.seenPos == Got::Usable ? entry.seenPosSeconds : 0);
+        if (positionAge > kReceiverMaxAgeSeconds || !InBox(view_, entry.latitude, entry.longitude))
+            return;
+        ++reading_.inBox;
+        if (reading_.listed.size() >= kReceiverMaxListed)
+            return;
+
+        ReceiverAircraft aircraft;
+        aircraft.raw.assign(raw);
+        std::replace_if(aircraft.raw.begin(), aircraft.raw.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+        AircraftRecord& record = aircraft.record;
+        record.address = entry.hex == Got::Usable ? std::string(entry.hexText) : std::string();
+        record.callSign.assign(name);
+        record.latitude = entry.latitude;
+        record.longitude = entry.longitude;
+        if (entry.altGeom == Got::Usable) {
+            record.altitude = entry.altGeomFeet * kMetresPerFoot;
+            record.altitudeSource = AltitudeSource::Geometric;
+        } else if (entry.ground) {
+            record.altitude = 0;
+            record.altitudeSource = AltitudeSource::Ground;
+        } else {
+            record.altitude = entry.altBaroFeet * kMetresPerFoot;
+            record.altitudeSource = AltitudeSource::Barometric;
+        }
+        const TLookAngles angles = LookAngleValues(view_.observerLat, view_.observerLon, view_.observerHeight,
+                                                   record.latitude, record.longitude, record.altitude);
+        record.azimuth = angles.azimuth;
+        record.elevation = angles.elevation;
+        record.distance = angles.distance;
+        if (entry.groundSpeed)
+            record.groundSpeed = *entry.groundSpeed * kMetresPerSecondPerKnot;
+        record.track = entry.track;
+        if (const auto rate = entry.geomRate ? entry.geomRate : entry.baroRate)
+            record.verticalRate = *rate * kMetresPerSecondPerFootPerMinute;
+
+        aircraft.latitudeText.assign(entry.latitudeText);
+        aircraft.longitudeText.assign(entry.longitudeText);
+        aircraft.altitudeText = (record.altitudeSource == AltitudeSource::Geometric ? "" : "~") +
+                                FormatFixed(record.altitude, 0, 0);
+        aircraft.lookAngles = LookAnglesTextOf(angles);
+        reading_.listed.push_back(std::move(aircraft));
+    }
+
+    const ReceiverView& view_;
+    const double answerAge_;
+    ReceiverReading& reading_;
+    std::optional<double> smallestSeen_;
+};
+
+ReceiverReading Failed(ReceiverOutcome outcome, std::string detail = {})
+{
+    ReceiverReading reading;
+    reading.outcome = outcome;
+    reading.detail = std::move(detail);
+    return reading;
+}
+
+} // namespace
+
+ReceiverReading ReadReceiverAnswer(const std::string& answer, const ReceiverView& view, double clockSeconds)
+{
+    const PaddedJson json(answer);
+    od::parser parser;
+    od::document doc;
+    od::object top;
+    od::json_type type;
+    auto notJson = [](simdjson::error_code error) {
+        return Failed(ReceiverOutcome::NotJson, simdjson::error_message(error));
+    };
+    if (auto error = parser.iterate(json.view()).get(doc))
+        return notJson(error);
+    if (auto error = doc.type().get(type))
+        return notJson(error);
+    if (type != od::json_type::object)
+        return Failed(ReceiverOutcome::NoAircraftArray);
+
+    // First the answer's time, wherever it stands: its age decides what a
+    // position's age is, and a stale answer lists nothing at all.
+    if (auto error = doc.get_object().get(top))
+        return notJson(error);
+    std::optional<double> now;
+    bool sawAircraft = false;
+    bool hasArray = false;
+    for (auto field : top) {
+        std::string_view key;
+        od::value value;
+        if (auto error = field.unescaped_key().get(key))
+            return notJson(error);
+        if (auto error = field.value().get(value))
+            return notJson(error);
+        if (key == "now" && !now)
+            now = OptionalNumber(value);
+        else if (key == "aircraft" && !sawAircraft) {
+            sawAircraft = true;
+            hasArray = !value.type().get(type) && type == od::json_type::array;
+        }
+    }
+    const char* trailing = nullptr;
+    if (doc.current_location().get(trailing) != simdjson::OUT_OF_BOUNDS)
+        return Failed(ReceiverOutcome::NotJson, "text after the end of the answer");
+    if (!hasArray)
+        return Failed(ReceiverOutcome::NoAircraftArray);
+    if (!now)
+        return Failed(ReceiverOutcome::NoTime);
+
+    ReceiverReading reading;
+    reading.answerAge = clockSeconds - *now;
+    if (reading.answerAge > kReceiverMaxAgeSeconds)
+        reading.outcome = ReceiverOutcome::Stale;
+    else if (reading.answerAge < -kReceiverMaxAgeSeconds)
+        reading.outcome = ReceiverOutcome::ClockAhead;
+    else
+        reading.outcome = ReceiverOutcome::Read;
+    if (reading.outcome != ReceiverOutcome::Read)
+        return reading;
+
+    doc.rewind();
+    if (auto error = doc.get_object().get(top))
+        return notJson(error);
+    AnswerReader reader(view, std::max(reading.answerAge, 0.0), reading);
+    for (auto field : top) {
+        std::string_view key;
+        od::value value;
+        if (auto error = field.unescaped_key().get(key))
+            return notJson(error);
+        if (auto error = field.value().get(value))
+            return notJson(error);
+        if (key != "aircraft")
+            continue;
+        od::array aircraft;
+        if (auto error = value.get_array().get(aircraft))
+            return notJson(error);
+        if (auto error = reader.ReadAircraft(aircraft))
+            return notJson(error);
+        break; // the first "aircraft" only, as the time above
+    }
+    return reading;
+}
