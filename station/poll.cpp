@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "argument_text.h"
 #include "command_runner.h"
 #include "feed_poll.h"
 #include "text_list.h"
@@ -42,9 +43,10 @@ void OpenSkyTimerTimer(Station& station)
     TextList output;
     TextList errors;
     // No shell: the address is one argument, and --url keeps one that
-    // begins with "-" from being read as an option.
-    const QString address =
-        QString::fromLatin1(st.QueryUrl.data(), static_cast<qsizetype>(st.QueryUrl.size()));
+    // begins with "-" from being read as an option. Its bytes reach curl as
+    // stored; only those that are not UTF-8 go as %XX.
+    const std::string bytes = ArgumentText(st.QueryUrl);
+    const QString address = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     RunCaptured(QStringLiteral("curl"), {QStringLiteral("--url"), address}, output, errors,
                 station.fetchTimeoutMs);
     WaitPumping(kWaitAfterFetchMs, QEventLoop::ExcludeUserInputEvents);
