@@ -2,8 +2,10 @@
 
 #include <QElapsedTimer>
 
+
 #include "answer_text.h"
 #include "feed_log.h"
+#include "format_fixed.h"
 #include "poll_answer.h"
 #include "query_address.h"
 #include "receiver_answer.h"
@@ -51,22 +53,86 @@ void ListReceiverAnswer(Station& station, const std::string& answer, double cloc
     window.SetServiceStatus(panel);
 }
 
+std::string Seconds(int ms)
+{
+    return FormatFixed(ms / 1000.0, 0, ms % 1000 == 0 ? 0 : 1) + " s";
+}
+
+// curl's own words for a failure: its last "curl: (N) ..." line.
+std::string CurlComplaint(const TextList& errors)
+{
+    for (auto line = errors.rbegin(); line != errors.rend(); ++line)
+        if (line->rfind("curl:", 0) == 0)
+            return *line;
+    return {};
+}
+
+// Why a receiver's fetch brought no answer, for the raw-data list and the
+// service panel; empty texts when it did bring one.
+struct FetchProblem {
+    std::string line;
+    std::string panel;
+};
+
+FetchProblem ProblemOf(const RunResult& fetch, int timeoutMs)
+{
+    switch (fetch.outcome) {
+    case RunOutcome::NotStarted:
+        return {" -- curl could not be started --", "Receiver: curl could not be started"};
+    case RunOutcome::TimedOut:
+        return {" -- No answer within " + Seconds(timeoutMs) + " --",
+                "Receiver: no answer within " + Seconds(timeoutMs)};
+    case RunOutcome::TooLarge:
+        return {" -- Answer larger than " + std::to_string(kReceiverMaxAnswerBytes / (1024 * 1024)) +
+                    " MiB, not read --",
+                "Receiver: answer too large"};
+    case RunOutcome::Cancelled:
+        return {" -- Fetch cancelled --", "Receiver: fetch cancelled"};
+    case RunOutcome::Crashed:
+        return {" -- curl ended by signal " + std::to_string(fetch.exitCode) + " --", kReceiverNoAnswer};
+    case RunOutcome::Exited:
+        break;
+    }
+    if (fetch.exitCode != 0) {
+        const std::string complaint = CurlComplaint(fetch.errors);
+        return {" -- " + (complaint.empty() ? "curl exit status " + std::to_string(fetch.exitCode) : complaint) +
+                    " --",
+                kReceiverNoAnswer};
+    }
+    if (fetch.output.empty())
+        return {" -- Empty answer --", kReceiverNoAnswer};
+    return {};
+}
+
 } // namespace
+
+qint64 FeedOutputLimit(const StationState& state, qint64 otherwise)
+{
+    return SourceOfAddress(state.QueryBase) == FeedSource::Receiver ? kReceiverMaxAnswerBytes : otherwise;
+}
 
 std::string FeedAddress(const StationState& state)
 {
     return SourceOfAddress(state.QueryBase) == FeedSource::Receiver ? state.QueryBase : BuildQueryUrl(state);
 }
 
-void ReadFeedAnswer(Station& station, const TextList& output, double clockSeconds)
+void ReadFeedAnswer(Station& station, const RunResult& fetch, double clockSeconds)
 {
     station.aircraft.clear();
     const FeedSource byAddress = SourceOfAddress(station.state.QueryBase);
-    if (output.empty()) {
-        qCInfo(lcFeed) << "no answer from" << station.state.QueryUrl.c_str();
-        if (byAddress == FeedSource::Receiver)
-            station.window.SetServiceStatus(kReceiverNoAnswer);
-        ReadAnswer(station, output); // the connection error line, as ever
+    const TextList& output = fetch.output;
+    qCDebug(lcFeed) << "fetched" << station.state.QueryUrl.c_str() << "outcome" << static_cast<int>(fetch.outcome)
+                    << "exit" << fetch.exitCode << "bytes" << fetch.outputBytes;
+    const FetchProblem problem = byAddress == FeedSource::Receiver ? ProblemOf(fetch, station.fetchTimeoutMs)
+                                                                   : FetchProblem{};
+    if (output.empty() || !problem.line.empty()) {
+        qCInfo(lcFeed) << "no answer from" << station.state.QueryUrl.c_str() << problem.line.c_str();
+        if (output.empty())
+            ReadAnswer(station, output); // the connection error line, as ever
+        if (!problem.line.empty()) {
+            station.window.AppendRawLine(problem.line);
+            station.window.SetServiceStatus(problem.panel);
+        }
     } else {
         const std::string answer = JoinAnswerLines(output);
         if (SourceOfAnswer(answer, byAddress) == FeedSource::Receiver)

@@ -40,17 +40,18 @@ void OpenSkyTimerTimer(Station& station)
     station.window.SetRawText(st.QueryUrl);
     station.window.ClearTrackList();
 
-    TextList output;
-    TextList errors;
     // No shell: the address is one argument, and --url keeps one that
     // begins with "-" from being read as an option. Its bytes reach curl as
     // stored; only those that are not UTF-8 go as %XX.
     const std::string bytes = ArgumentText(st.QueryUrl);
-    const QString address = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    RunCaptured(QStringLiteral("curl"), {QStringLiteral("--url"), address}, output, errors,
-                station.fetchTimeoutMs);
+    RunRequest request;
+    request.program = QStringLiteral("curl");
+    request.arguments = {QStringLiteral("--url"), QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()))};
+    request.timeoutMs = station.fetchTimeoutMs;
+    request.outputLimit = FeedOutputLimit(st, request.outputLimit);
+    const RunResult fetch = RunCaptured(request);
     WaitPumping(kWaitAfterFetchMs, QEventLoop::ExcludeUserInputEvents);
 
-    ReadFeedAnswer(station, output, static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+    ReadFeedAnswer(station, fetch, static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
     FollowTrack(station);
 }
