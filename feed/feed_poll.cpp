@@ -61,9 +61,10 @@ std::string Seconds(int ms)
 // curl's own words for a failure: its last "curl: (N) ..." line.
 std::string CurlComplaint(const TextList& errors)
 {
+    // The progress meter, redrawn with carriage returns, may stand before it.
     for (auto line = errors.rbegin(); line != errors.rend(); ++line)
-        if (line->rfind("curl:", 0) == 0)
-            return *line;
+        if (const auto at = line->find("curl: ("); at != std::string::npos)
+            return line->substr(at);
     return {};
 }
 
