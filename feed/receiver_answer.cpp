@@ -1,6 +1,7 @@
 #include "receiver_answer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -24,6 +25,12 @@ std::string_view TrimBlanks(std::string_view text)
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string_view TrailingBlanksRemoved(std::string_view text)
+{
+    const auto last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
 // A name must survive the track list and its cutting: printable single
@@ -68,9 +75,15 @@ struct Entry {
 Got ReadNumber(od::value value, double& number)
 {
     od::json_type type;
-    if (value.type().get(type) || type != od::json_type::number)
+    double parsed = 0;
+    if (value.type().get(type) || type != od::json_type::number || value.get_double().get(parsed))
         return Got::Wrong;
-    if (value.get_double().get(number) || !std::isfinite(number))
+    // The value from the text itself: simdjson 3.0.1's on-demand reading
+    // gets some long numbers wrong (a 120-digit 0.2922... as 1.6e-101),
+    // and the list must show the very number the antenna is aimed by.
+    const std::string_view text = TrimBlanks(value.raw_json_token());
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(number))
         return Got::Wrong;
     return Got::Usable;
 }
@@ -212,13 +225,11 @@ private:
 
         const bool wrong = entry.hex == Got::Wrong || entry.lat == Got::Wrong || entry.lon == Got::Wrong ||
                            entry.seenPos == Got::Wrong;
-        const std::string_view flight = entry.flight == Got::Usable
-                                            ? entry.flightText.substr(0, entry.flightText.find_last_not_of(' ') + 1)
-                                            : std::string_view();
-        const std::string_view name = UsableName(flight) ? flight
-                                      : entry.hex == Got::Usable && UsableName(entry.hexText)
-                                          ? entry.hexText
-                                          : std::string_view();
+        const std::string_view flight = entry.flight == Got::Usable ? TrailingBlanksRemoved(entry.flightText)
+                                                                    : std::string_view();
+        const std::string_view hex = entry.hex == Got::Usable ? TrailingBlanksRemoved(entry.hexText)
+                                                              : std::string_view();
+        const std::string_view name = UsableName(flight) ? flight : UsableName(hex) ? hex : std::string_view();
         const bool hasAltitude = entry.altGeom == Got::Usable || entry.altBaro == Got::Usable;
         if (wrong || name.empty() || (!hasAltitude && (entry.altGeom == Got::Wrong || entry.altBaro == Got::Wrong))) {
             const bool positionMissing = entry.lat == Got::Absent || entry.lon == Got::Absent;
@@ -240,7 +251,7 @@ private:
         aircraft.raw.assign(raw);
         std::replace_if(aircraft.raw.begin(), aircraft.raw.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
         AircraftRecord& record = aircraft.record;
-        record.address = entry.hex == Got::Usable ? std::string(entry.hexText) : std::string();
+        record.address.assign(hex);
         record.callSign.assign(name);
         record.latitude = entry.latitude;
         record.longitude = entry.longitude;

@@ -263,6 +263,21 @@ INSTANTIATE_TEST_SUITE_P(
                    {" -- Receiver answer is not JSON: text after the end of the answer --"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// simdjson 3.0.1 reads this one as 1.6e-101 on its own; the list shows the
+// text, so the antenna must be aimed by the same number.
+TEST(ReceiverAnswer, LongNumbersAreTakenAsWritten)
+{
+    const std::string longitude = "0.292222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222";
+    ReceiverView view = Station();
+    view.scatterLat = 50.0;
+    view.scatterLon = 0.2;
+    view.radius = 0.5;
+    const ReceiverReading reading = Read({Swiss().Set("lat", "50.1").Set("lon", longitude)}, view);
+    ASSERT_EQ(reading.listed.size(), 1u);
+    EXPECT_EQ(reading.listed[0].longitudeText, longitude);
+    EXPECT_DOUBLE_EQ(reading.listed[0].record.longitude, 0.2922222222222222);
+}
+
 TEST(ReceiverAnswer, EntriesThatAreNoObjectsAreCountedAndSkipped)
 {
     const std::string answer =
