@@ -123,8 +123,10 @@ bool PlausibleFeet(double feet)
 simdjson::error_code ReadEntry(od::object object, Entry& entry)
 {
     for (auto field : object) {
-        std::string_view key;
-        if (auto error = field.unescaped_key().get(key))
+        // Keys compared as they stand in the text, without unescaping: the
+        // receivers write them plainly, and this is the reader's inner loop.
+        od::raw_json_string key;
+        if (auto error = field.key().get(key))
             return error;
         od::value value;
         if (auto error = field.value().get(value))
@@ -178,8 +180,8 @@ bool InBox(const ReceiverView& view, double latitude, double longitude)
 class AnswerReader {
 public:
     // `answerAge`: how old the answer is, in seconds, never below 0.
-    AnswerReader(const ReceiverView& view, double answerAge, ReceiverReading& reading)
-        : view_(view), answerAge_(answerAge), reading_(reading)
+    AnswerReader(od::document& doc, const ReceiverView& view, double answerAge, ReceiverReading& reading)
+        : doc_(doc), view_(view), answerAge_(answerAge), reading_(reading)
     {
     }
 
@@ -197,31 +199,31 @@ public:
                 ++reading_.unreadable;
                 continue;
             }
+            // The object's text runs from its "{" to where the walk stands
+            // once its fields are read: the token after its "}".
+            const char* start = nullptr;
+            const char* end = nullptr;
             od::object object;
-            std::string_view raw;
-            bool ignored = false;
-            // The raw text first, then back to the object's start for its
-            // fields: the parser goes forward only otherwise.
+            if (auto error = value.current_location().get(start))
+                return error;
             if (auto error = value.get_object().get(object))
-                return error;
-            if (auto error = object.raw_json().get(raw))
-                return error;
-            if (auto error = object.reset().get(ignored))
                 return error;
             Entry entry;
             if (auto error = ReadEntry(object, entry))
                 return error;
-            Take(entry, TrimBlanks(raw));
+            if (auto error = doc_.current_location().get(end))
+                return error;
+            Take(entry, TrimBlanks(std::string_view(start, static_cast<std::size_t>(end - start))));
         }
-        reading_.newestAge = answerAge_ + smallestSeen_.value_or(0);
+        reading_.newestAge = answerAge_ + (std::isfinite(smallestSeen_) ? smallestSeen_ : 0);
         return simdjson::SUCCESS;
     }
 
 private:
     void Take(const Entry& entry, std::string_view raw)
     {
-        if (entry.seen && *entry.seen >= 0)
-            smallestSeen_ = std::min(smallestSeen_.value_or(*entry.seen), *entry.seen);
+        if (entry.seen && *entry.seen >= 0 && *entry.seen < smallestSeen_)
+            smallestSeen_ = *entry.seen;
 
         const bool wrong = entry.hex == Got::Wrong || entry.lat == Got::Wrong || entry.lon == Got::Wrong ||
                            entry.seenPos == Got::Wrong;
@@ -284,10 +286,11 @@ private:
         reading_.listed.push_back(std::move(aircraft));
     }
 
+    od::document& doc_;
     const ReceiverView& view_;
     const double answerAge_;
     ReceiverReading& reading_;
-    std::optional<double> smallestSeen_;
+    double smallestSeen_ = HUGE_VAL; // none yet
 };
 
 ReceiverReading Failed(ReceiverOutcome outcome, std::string detail = {})
@@ -296,6 +299,15 @@ ReceiverReading Failed(ReceiverOutcome outcome, std::string detail = {})
     reading.outcome = outcome;
     reading.detail = std::move(detail);
     return reading;
+}
+
+ReceiverOutcome OutcomeOfAge(double answerAge)
+{
+    if (answerAge > kReceiverMaxAgeSeconds)
+        return ReceiverOutcome::Stale;
+    if (answerAge < -kReceiverMaxAgeSeconds)
+        return ReceiverOutcome::ClockAhead;
+    return ReceiverOutcome::Read;
 }
 
 } // namespace
@@ -317,25 +329,42 @@ ReceiverReading ReadReceiverAnswer(const std::string& answer, const ReceiverView
     if (type != od::json_type::object)
         return Failed(ReceiverOutcome::NoAircraftArray);
 
-    // First the answer's time, wherever it stands: its age decides what a
-    // position's age is, and a stale answer lists nothing at all.
-    if (auto error = doc.get_object().get(top))
-        return notJson(error);
+    // The answer's age decides what a position's age is, and a stale answer
+    // lists nothing at all. Readsb and dump1090 write "now" first, so one
+    // walk reads it all; aircraft before their time take a second walk.
+    ReceiverReading reading;
     std::optional<double> now;
     bool sawAircraft = false;
     bool hasArray = false;
+    bool aircraftRead = false;
+    auto readAircraft = [&](od::value value) {
+        reading.answerAge = clockSeconds - *now;
+        AnswerReader reader(doc, view, std::max(reading.answerAge, 0.0), reading);
+        od::array aircraft;
+        if (auto error = value.get_array().get(aircraft))
+            return error;
+        aircraftRead = true;
+        return reader.ReadAircraft(aircraft);
+    };
+
+    if (auto error = doc.get_object().get(top))
+        return notJson(error);
     for (auto field : top) {
-        std::string_view key;
+        od::raw_json_string key;
         od::value value;
-        if (auto error = field.unescaped_key().get(key))
+        if (auto error = field.key().get(key))
             return notJson(error);
         if (auto error = field.value().get(value))
             return notJson(error);
-        if (key == "now" && !now)
+        if (key == "now" && !now) {
             now = OptionalNumber(value);
-        else if (key == "aircraft" && !sawAircraft) {
+        } else if (key == "aircraft" && !sawAircraft) {
             sawAircraft = true;
             hasArray = !value.type().get(type) && type == od::json_type::array;
+            if (hasArray && now && OutcomeOfAge(clockSeconds - *now) == ReceiverOutcome::Read) {
+                if (auto error = readAircraft(value))
+                    return notJson(error);
+            }
         }
     }
     const char* trailing = nullptr;
@@ -346,36 +375,26 @@ ReceiverReading ReadReceiverAnswer(const std::string& answer, const ReceiverView
     if (!now)
         return Failed(ReceiverOutcome::NoTime);
 
-    ReceiverReading reading;
     reading.answerAge = clockSeconds - *now;
-    if (reading.answerAge > kReceiverMaxAgeSeconds)
-        reading.outcome = ReceiverOutcome::Stale;
-    else if (reading.answerAge < -kReceiverMaxAgeSeconds)
-        reading.outcome = ReceiverOutcome::ClockAhead;
-    else
-        reading.outcome = ReceiverOutcome::Read;
-    if (reading.outcome != ReceiverOutcome::Read)
+    reading.outcome = OutcomeOfAge(reading.answerAge);
+    if (reading.outcome != ReceiverOutcome::Read || aircraftRead)
         return reading;
 
     doc.rewind();
     if (auto error = doc.get_object().get(top))
         return notJson(error);
-    AnswerReader reader(view, std::max(reading.answerAge, 0.0), reading);
     for (auto field : top) {
-        std::string_view key;
+        od::raw_json_string key;
         od::value value;
-        if (auto error = field.unescaped_key().get(key))
+        if (auto error = field.key().get(key))
             return notJson(error);
         if (auto error = field.value().get(value))
             return notJson(error);
-        if (key != "aircraft")
-            continue;
-        od::array aircraft;
-        if (auto error = value.get_array().get(aircraft))
-            return notJson(error);
-        if (auto error = reader.ReadAircraft(aircraft))
-            return notJson(error);
-        break; // the first "aircraft" only, as the time above
+        if (key == "aircraft") {
+            if (auto error = readAircraft(value))
+                return notJson(error);
+            break; // the first "aircraft" only, as above
+        }
     }
     return reading;
 }
