@@ -19,12 +19,18 @@ constexpr double kMetresPerSecondPerFootPerMinute = kMetresPerFoot / 60.0;
 constexpr double kLowestFeet = -5000;
 constexpr double kHighestFeet = 200000;
 
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 std::string_view TrimBlanks(std::string_view text)
 {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 std::string_view TrailingBlanksRemoved(std::string_view text)
@@ -78,14 +84,19 @@ Got ReadNumber(od::value value, double& number)
     double parsed = 0;
     if (value.type().get(type) || type != od::json_type::number || value.get_double().get(parsed))
         return Got::Wrong;
-    // The value from the text itself: simdjson 3.0.1's on-demand reading
-    // gets some long numbers wrong (a 120-digit 0.2922... as 1.6e-101),
-    // and the list must show the very number the antenna is aimed by.
+    // Long numbers from the text itself: simdjson 3.0.1's on-demand reading
+    // gets some of them wrong (a 120-digit 0.2922... as 1.6e-101), and the
+    // list must show the very number the antenna is aimed by. Up to 18
+    // characters the digits fit its exact path.
+    constexpr std::size_t kExactLength = 18;
     const std::string_view text = TrimBlanks(value.raw_json_token());
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(number))
-        return Got::Wrong;
-    return Got::Usable;
+    number = parsed;
+    if (text.size() > kExactLength) {
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error != std::errc() || end != text.data() + text.size())
+            return Got::Wrong;
+    }
+    return std::isfinite(number) ? Got::Usable : Got::Wrong;
 }
 
 std::optional<double> OptionalNumber(od::value value)
