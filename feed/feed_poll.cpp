@@ -53,6 +53,21 @@ void ListReceiverAnswer(Station& station, const std::string& answer, double cloc
     window.SetServiceStatus(panel);
 }
 
+// The address without a user name and password ("http://user:secret@pi/..."),
+// which a log must never hold.
+std::string AddressForLog(std::string_view address)
+{
+    const auto scheme = address.find("://");
+    if (scheme == std::string_view::npos)
+        return std::string(address);
+    const auto hostStart = scheme + 3;
+    const auto hostEnd = address.find_first_of("/?#", hostStart);
+    const auto at = address.substr(0, hostEnd).rfind('@');
+    if (at == std::string_view::npos || at < hostStart)
+        return std::string(address);
+    return std::string(address.substr(0, hostStart)) + "***@" + std::string(address.substr(at + 1));
+}
+
 std::string Seconds(int ms)
 {
     return FormatFixed(ms / 1000.0, 0, ms % 1000 == 0 ? 0 : 1) + " s";
@@ -122,12 +137,12 @@ void ReadFeedAnswer(Station& station, const RunResult& fetch, double clockSecond
     station.aircraft.clear();
     const FeedSource byAddress = SourceOfAddress(station.state.QueryBase);
     const TextList& output = fetch.output;
-    qCDebug(lcFeed) << "fetched" << station.state.QueryUrl.c_str() << "outcome" << static_cast<int>(fetch.outcome)
+    qCDebug(lcFeed) << "fetched" << AddressForLog(station.state.QueryUrl).c_str() << "outcome" << static_cast<int>(fetch.outcome)
                     << "exit" << fetch.exitCode << "bytes" << fetch.outputBytes;
     const FetchProblem problem = byAddress == FeedSource::Receiver ? ProblemOf(fetch, station.fetchTimeoutMs)
                                                                    : FetchProblem{};
     if (output.empty() || !problem.line.empty()) {
-        qCInfo(lcFeed) << "no answer from" << station.state.QueryUrl.c_str() << problem.line.c_str();
+        qCInfo(lcFeed) << "no answer from" << AddressForLog(station.state.QueryUrl).c_str() << problem.line.c_str();
         if (output.empty())
             ReadAnswer(station, output); // the connection error line, as ever
         if (!problem.line.empty()) {

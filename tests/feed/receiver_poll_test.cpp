@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -246,6 +247,37 @@ INSTANTIATE_TEST_SUITE_P(
                 {" -- Connection Error! --", " -- No answer within 1.5 s --"},
                 "Receiver: no answer within 1\\.5 s", 1500}),
     [](const auto& param) { return std::string(param.param.name); });
+
+std::vector<std::string> gLogged;
+
+void KeepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    gLogged.push_back(message.toStdString());
+}
+
+TEST_F(ReceiverPollTest, LogNamesTheAddressButNeverItsPassword)
+{
+    HttpFixture server;
+    HttpFixture::Reply reply;
+    reply.body = ReadsbAnswer(Now(), {Swiss()});
+    server.Serve("/data/aircraft.json", reply);
+    const std::string base = server.BaseUrl(); // http://127.0.0.1:PORT
+    station.state.QueryBase = "http://op:s3cret@" + base.substr(7) + "/data/aircraft.json";
+
+    gLogged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("avistrel.feed=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(KeepMessage);
+    OpenSkyTimerTimer(station);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    EXPECT_THAT(window.raw[0], ::testing::HasSubstr("op:s3cret@")); // shown as fetched
+    ASSERT_THAT(window.tracks, SizeIs(1));
+    ASSERT_THAT(gLogged, SizeIs(::testing::Ge(2u)));
+    for (const std::string& message : gLogged)
+        EXPECT_THAT(message, ::testing::Not(::testing::HasSubstr("s3cret")));
+    EXPECT_THAT(gLogged, ::testing::Contains(::testing::HasSubstr("http://***@" + base.substr(7) + "/data/aircraft.json")));
+}
 
 TEST_F(ReceiverPollTest, AHundredThousandAircraftAreCappedInTheList)
 {
