@@ -236,21 +236,24 @@ private:
         if (entry.seen && *entry.seen >= 0 && *entry.seen < smallestSeen_)
             smallestSeen_ = *entry.seen;
 
-        const bool wrong = entry.hex == Got::Wrong || entry.lat == Got::Wrong || entry.lon == Got::Wrong ||
-                           entry.seenPos == Got::Wrong;
         const std::string_view flight = entry.flight == Got::Usable ? TrailingBlanksRemoved(entry.flightText)
                                                                     : std::string_view();
         const std::string_view hex = entry.hex == Got::Usable ? TrailingBlanksRemoved(entry.hexText)
                                                               : std::string_view();
         const std::string_view name = UsableName(flight) ? flight : UsableName(hex) ? hex : std::string_view();
+        const bool hasPosition = entry.lat == Got::Usable && entry.lon == Got::Usable;
         const bool hasAltitude = entry.altGeom == Got::Usable || entry.altBaro == Got::Usable;
-        if (wrong || name.empty() || (!hasAltitude && (entry.altGeom == Got::Wrong || entry.altBaro == Got::Wrong))) {
-            const bool positionMissing = entry.lat == Got::Absent || entry.lon == Got::Absent;
-            if (!positionMissing || wrong)
-                ++reading_.unreadable;
+        const bool altitudeWrong = entry.altGeom == Got::Wrong || entry.altBaro == Got::Wrong;
+        // Counted: what was sent cannot be read. Merely not known yet (no
+        // position, no altitude) is the normal state of a new aircraft.
+        const bool wrong = entry.hex == Got::Wrong || entry.lat == Got::Wrong || entry.lon == Got::Wrong ||
+                           entry.seenPos == Got::Wrong ||
+                           (hasPosition && (name.empty() || (!hasAltitude && altitudeWrong)));
+        if (wrong) {
+            ++reading_.unreadable;
             return;
         }
-        if (entry.lat != Got::Usable || entry.lon != Got::Usable || !hasAltitude)
+        if (!hasPosition || !hasAltitude)
             return;
         // A position is as old as the answer plus what the answer says of it.
         const double positionAge = answerAge_ + (entry.seenPos == Got::Usable ? entry.seenPosSeconds : 0);
