@@ -79,8 +79,12 @@ TLookAngles LookAngleValues(double observerLat, double observerLon, double obser
 LookAnglesText LookAngles(double observerLat, double observerLon, double observerHeight,
                           double targetLat, double targetLon, double targetHeight)
 {
-    const TLookAngles angles = LookAngleValues(observerLat, observerLon, observerHeight,
-                                               targetLat, targetLon, targetHeight);
+    return LookAnglesTextOf(LookAngleValues(observerLat, observerLon, observerHeight, targetLat,
+                                            targetLon, targetHeight));
+}
+
+LookAnglesText LookAnglesTextOf(const TLookAngles& angles)
+{
     // Joined in full (up to 21 characters); only the result's capacity cuts.
     const std::string joined = Field(angles.azimuth, 4) + ";" + Field(angles.elevation, 4) + ";" +
                                Field(angles.distance, 5) + ";";

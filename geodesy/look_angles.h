@@ -35,3 +35,5 @@ TLookAngles LookAngleValues(double observerLat, double observerLon, double obser
                             double targetLat, double targetLon, double targetHeight);
 LookAnglesText LookAngles(double observerLat, double observerLon, double observerHeight,
                           double targetLat, double targetLon, double targetHeight);
+// The text of angles already computed: LookAngles without the geometry.
+LookAnglesText LookAnglesTextOf(const TLookAngles& angles);

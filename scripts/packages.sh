@@ -1,7 +1,7 @@
 # Debian packages the build and the tests need; sourced by the other scripts.
 BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libsimdjson-dev
   curl dbus fonts-dejavu-core
 )
 TEST_PACKAGES=(

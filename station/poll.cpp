@@ -1,13 +1,13 @@
 #include "poll.h"
 
+#include <QDateTime>
 #include <QEventLoop>
 #include <QString>
 #include <QStringList>
 
 #include "argument_text.h"
 #include "command_runner.h"
-#include "poll_answer.h"
-#include "query_address.h"
+#include "feed_poll.h"
 #include "text_list.h"
 #include "track_follower.h"
 
@@ -36,7 +36,7 @@ void OpenSkyTimerTimer(Station& station)
     const PollGuard guard(station.pollInProgress);
 
     StationState& st = station.state;
-    st.QueryUrl = BuildQueryUrl(st);
+    st.QueryUrl = FeedAddress(st);
     station.window.SetRawText(st.QueryUrl);
     station.window.ClearTrackList();
 
@@ -52,6 +52,7 @@ void OpenSkyTimerTimer(Station& station)
     request.program = QStringLiteral("curl");
     request.arguments = {QStringLiteral("--url"), address};
     request.timeoutMs = station.fetchTimeoutMs;
+    request.outputLimit = FeedOutputLimit(st, request.outputLimit);
     request.events = events;
     const RunResult fetched = RunCaptured(request, &station.closing);
     // A close has written the settings: nothing more is shown or published.
@@ -61,7 +62,6 @@ void OpenSkyTimerTimer(Station& station)
     if (station.closing)
         return;
 
-    const TextList& output = fetched.output;
-    ReadAnswer(station, output);
+    ReadFeedAnswer(station, fetched, static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
     FollowTrack(station);
 }

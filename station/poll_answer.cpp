@@ -1,6 +1,7 @@
 #include "poll_answer.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "look_angles.h"
 #include "parse_number.h"
@@ -12,7 +13,8 @@ namespace {
 // Commas before the values read, counted from the one after the call sign.
 constexpr int kCommasToLongitude = 4; // past country, time of position, last contact
 constexpr int kCommasToLatitude = 1;
-constexpr int kCommasToAltitude = 7;  // past barometric altitude ... sensors
+constexpr int kCommasToVelocity = 3;  // past barometric altitude, on-ground flag
+constexpr int kCommasToAltitude = 2;  // past sensors
 
 bool NeedsQuotes(std::string_view line)
 {
@@ -94,9 +96,36 @@ VectorFields CutVector(VectorCutter cut)
     fields.longitude = cut.BeforeComma();
     cut.SkipFields(kCommasToLatitude);
     fields.latitude = cut.BeforeComma();
+    cut.SkipFields(kCommasToVelocity);
+    fields.velocity = cut.BeforeComma();
+    cut.SkipFields(1);
+    fields.track = cut.BeforeComma();
+    cut.SkipFields(1);
+    fields.verticalRate = cut.BeforeComma();
     cut.SkipFields(kCommasToAltitude);
     fields.altitude = cut.BeforeComma();
     return fields;
+}
+
+// A value that is a plain number; null and anything odd give none.
+std::optional<double> Motion(std::string_view text)
+{
+    const auto parsed = ParseReal(text);
+    if (parsed.errorPos != 0)
+        return std::nullopt;
+    return parsed.value;
+}
+
+// The transponder address: the vector's first value, its quotation marks
+// (doubled by the joining) removed.
+std::string AddressOf(std::string_view vector)
+{
+    std::string_view address = TextBefore(vector, ",");
+    while (!address.empty() && (address.front() == '[' || address.front() == '"'))
+        address.remove_prefix(1);
+    while (!address.empty() && address.back() == '"')
+        address.remove_suffix(1);
+    return std::string(address);
 }
 
 } // namespace
@@ -167,6 +196,7 @@ void ReadAnswer(Station& station, const TextList& output)
 {
     StationState& st = station.state;
     WindowPort& window = station.window;
+    station.aircraft.clear();
     if (output.empty())
         window.AppendRawLine(kConnectionError);
 
@@ -191,7 +221,8 @@ void ReadAnswer(Station& station, const TextList& output)
         st.AcLat = ParseReal(fields.latitude).value;
         st.AcLon = ParseReal(fields.longitude).value;
         st.AcAlt = ParseReal(fields.altitude).value;
-        st.AzElDis = LookAngles(st.QthLat, st.QthLon, st.QthAlt, st.AcLat, st.AcLon, st.AcAlt).str();
+        const TLookAngles angles = LookAngleValues(st.QthLat, st.QthLon, st.QthAlt, st.AcLat, st.AcLon, st.AcAlt);
+        st.AzElDis = LookAnglesTextOf(angles).str();
 
         if (fields.address.empty() || fields.callSign.empty())
             break;
@@ -203,5 +234,20 @@ void ReadAnswer(Station& station, const TextList& output)
         entry.longitude = fields.longitude;
         entry.altitude = AltitudeForDisplay(fields.altitude);
         window.AppendTrackLine(TrackLine(entry));
+
+        AircraftRecord& record = station.aircraft.emplace_back();
+        record.number = number;
+        record.address = AddressOf(vector.Text());
+        record.callSign = fields.callSign.str();
+        record.latitude = st.AcLat;
+        record.longitude = st.AcLon;
+        record.altitude = st.AcAlt;
+        record.altitudeSource = fields.altitude == "null" ? AltitudeSource::Unknown : AltitudeSource::Geometric;
+        record.azimuth = angles.azimuth;
+        record.elevation = angles.elevation;
+        record.distance = angles.distance;
+        record.groundSpeed = Motion(fields.velocity);
+        record.track = Motion(fields.track);
+        record.verticalRate = Motion(fields.verticalRate);
     }
 }

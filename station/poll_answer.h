@@ -31,6 +31,9 @@ struct VectorFields {
     BoundedText<10> longitude; // the texts as received
     BoundedText<10> latitude;
     BoundedText<10> altitude;
+    BoundedText<10> velocity;     // motion: m/s, degrees, m/s
+    BoundedText<10> track;
+    BoundedText<10> verticalRate;
 };
 
 VectorFields CutVector(std::string_view vector);
@@ -40,4 +43,5 @@ VectorFields CutVector(std::string_view vector);
 // appending each vector's raw line and, while vectors are usable, a numbered
 // track-list line. The first vector without address or call sign ends the
 // walk. Commas and brackets inside strings do not cut. Sets AcLat, AcLon, AcAlt and AzElDis for every vector read.
+// Station::aircraft gets one record per track-list line.
 void ReadAnswer(Station& station, const TextList& output);

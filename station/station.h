@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 
+#include "aircraft_record.h"
 #include "publication_listener.h"
 #include "rotator_settings.h"
 #include "station_state.h"
@@ -14,6 +16,8 @@ struct Station {
 
     StationState state;
     WindowPort& window;
+    // The aircraft of the latest poll, in track-list order.
+    std::vector<AircraftRecord> aircraft;
 
     // True while a poll runs; a timer tick meanwhile starts no second poll.
     bool pollInProgress = false;

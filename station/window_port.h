@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "aircraft_record.h"
+
 // The window's input fields, by their component names.
 enum class Field { Edit1, Edit2, Edit3, Edit4, Edit6, Edit7 };
 
@@ -43,4 +45,10 @@ public:
 
     // VOK_SERVER: the published item's text; every call announces a change.
     virtual void SetDdeItemText(const std::string& text) = 0;
+
+    // The aircraft of the latest poll as values, in track-list order.
+    virtual void SetAircraft(const std::vector<AircraftRecord>& aircraft) = 0;
+
+    // The service panel: how the data source is doing, in words.
+    virtual void SetServiceStatus(const std::string& text) = 0;
 };

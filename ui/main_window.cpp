@@ -166,6 +166,10 @@ void TForm1::CreateComponents()
     StatusBar1->addWidget(statusPanel0_);
     StatusBar1->addWidget(statusPanel1_, 1);
     StatusBar1->addPermanentWidget(ddeState_);
+    serviceStatus_ = new StatusPanel(0, StatusPanel::Room::KeepsText);
+    serviceStatus_->setObjectName(QStringLiteral("ServiceStatus"));
+    serviceStatus_->setAccessibleName(QStringLiteral("Data source"));
+    StatusBar1->addPermanentWidget(serviceStatus_);
 
     OpenSkyTimer = new QTimer(this);
     OpenSkyTimer->setObjectName(QStringLiteral("OpenSkyTimer"));
@@ -364,6 +368,14 @@ void TForm1::AppendTrackLine(const std::string& line)
 }
 
 std::vector<std::string> TForm1::TrackLines() const { return trackLines_->Lines(); }
+
+void TForm1::SetAircraft(const std::vector<AircraftRecord>& aircraft) { aircraft_ = aircraft; }
+
+void TForm1::SetServiceStatus(const std::string& text)
+{
+    serviceStatus_->setText(ToWindowText(text));
+    serviceStatus_->setAccessibleDescription(serviceStatus_->text());
+}
 
 void TForm1::SetStatusText(int panel, const std::string& text)
 {

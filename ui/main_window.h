@@ -51,6 +51,11 @@ public:
     void SetRawListHint(const std::string& hint) override;
     void SetTimerEnabled(bool enabled) override;
     void SetDdeItemText(const std::string& text) override;
+    void SetAircraft(const std::vector<AircraftRecord>& aircraft) override;
+    void SetServiceStatus(const std::string& text) override;
+
+    // The aircraft of the latest poll, for views that draw or aim.
+    const std::vector<AircraftRecord>& Aircraft() const { return aircraft_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -96,6 +101,8 @@ private:
     StatusPanel* statusPanel1_ = nullptr;
     StatusPanel* ddeState_ = nullptr;
     RotatorPanel* rotatorPanel_ = nullptr; // follows publications with the rotator
+    StatusPanel* serviceStatus_ = nullptr;
+    std::vector<AircraftRecord> aircraft_;
 
     Station station_{*this};
     std::optional<ListBuffer> rawLines_;   // Memo1

@@ -198,6 +198,58 @@ TEST(ReadAnswer, DroppedVectorIsStillRead)
     EXPECT_THAT(window.tracks, IsEmpty());
 }
 
+// One record per track-list line, with the values behind the line's texts;
+// the reference table gives the angles.
+TEST(ReadAnswer, KeepsARecordPerListedLine)
+{
+    FakeWindow window;
+    Station station(window);
+    PlaceObserver(station.state);
+    StateVector noAltitude = kTurkish;
+    noAltitude.geoAltitude = "null";
+    station.aircraft.resize(7); // a former poll's
+
+    ReadAnswer(station, {AnswerJson({kSwiss, kGerman, noAltitude, kBlankCall, kTurkish})});
+
+    ASSERT_EQ(window.tracks.size(), 3u);
+    ASSERT_EQ(station.aircraft.size(), 3u); // the walk ends at the blank call sign
+    struct Expected {
+        const char* address;
+        const char* call;
+        double lat, lon, alt, az, el, dis;
+        AltitudeSource source;
+    };
+    const Expected expected[] = {
+        {"4b1815", "SWR123", 46.5, 11.5, 10000, 34.555, 7.559, 68.341, AltitudeSource::Geometric},
+        {"3c6444", "DLH4AB", 47.3, 9.2, 11000, 317.021, 2.068, 200.108, AltitudeSource::Geometric},
+        // At 0 m instead of 9000 m: about 0.2 deg below the observer's 650 m
+        // and 0.78 deg of the Earth's curve over 173 km below the horizon.
+        {"4ba9c6", "THY7LK", 45.2, 12.9, 0, 120.27, -0.99, 172.86, AltitudeSource::Unknown},
+    };
+    const double tolerance[] = {1e-3, 1e-3, 1e-2};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const AircraftRecord& r = station.aircraft[i];
+        const Expected& e = expected[i];
+        SCOPED_TRACE(e.call);
+        EXPECT_EQ(r.number, static_cast<int>(i + 1));
+        EXPECT_EQ(r.address, e.address);
+        EXPECT_EQ(r.callSign, e.call);
+        EXPECT_DOUBLE_EQ(r.latitude, e.lat);
+        EXPECT_DOUBLE_EQ(r.longitude, e.lon);
+        EXPECT_DOUBLE_EQ(r.altitude, e.alt);
+        EXPECT_EQ(r.altitudeSource, e.source);
+        EXPECT_NEAR(r.azimuth, e.az, tolerance[i]);
+        EXPECT_NEAR(r.elevation, e.el, tolerance[i]);
+        EXPECT_NEAR(r.distance, e.dis, tolerance[i]);
+        // Velocity, track and vertical rate as the state vectors send them.
+        ASSERT_TRUE(r.groundSpeed && r.track && r.verticalRate);
+        EXPECT_DOUBLE_EQ(*r.groundSpeed, 230.1);
+        EXPECT_DOUBLE_EQ(*r.track, 45.2);
+        EXPECT_DOUBLE_EQ(*r.verticalRate, 0);
+    }
+    EXPECT_EQ(window.tracks[0], SwissLine(1)); // the text did not change for it
+}
+
 TEST(HideStringContents, HidesMarkersInsideStringsOnly)
 {
     struct Case {

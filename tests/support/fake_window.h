@@ -26,6 +26,9 @@ public:
     bool timerEnabled = false;
     int timerStarts = 0;
     std::vector<std::string> ddeItemTexts; // every text handed to the item
+    std::vector<AircraftRecord> aircraft;
+    int aircraftUpdates = 0;
+    std::string serviceStatus;
     std::function<void(Field, const std::string&)> onFieldChanged;
 
     void SetRawText(const std::string& text) override { raw = SplitLines(text); }
@@ -66,4 +69,11 @@ public:
     }
 
     void SetDdeItemText(const std::string& text) override { ddeItemTexts.push_back(text); }
+
+    void SetAircraft(const std::vector<AircraftRecord>& records) override
+    {
+        aircraft = records;
+        ++aircraftUpdates;
+    }
+    void SetServiceStatus(const std::string& text) override { serviceStatus = text; }
 };

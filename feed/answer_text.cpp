@@ -1,0 +1,17 @@
+#include "answer_text.h"
+
+#include <simdjson.h>
+
+std::string JoinAnswerLines(const TextList& lines)
+{
+    std::size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + 1;
+    std::string text;
+    text.reserve(size + simdjson::SIMDJSON_PADDING);
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}

@@ -1,0 +1,160 @@
+#include "feed_poll.h"
+
+#include <QElapsedTimer>
+
+
+#include "answer_text.h"
+#include "feed_log.h"
+#include "format_fixed.h"
+#include "poll_answer.h"
+#include "query_address.h"
+#include "receiver_answer.h"
+#include "receiver_texts.h"
+#include "source_choice.h"
+#include "track_line.h"
+
+namespace {
+
+void ListReceiverAnswer(Station& station, const std::string& answer, double clockSeconds)
+{
+    const StationState& st = station.state;
+    WindowPort& window = station.window;
+    ReceiverView view;
+    view.observerLat = st.QthLat;
+    view.observerLon = st.QthLon;
+    view.observerHeight = st.QthAlt;
+    view.scatterLat = st.ScatterLat;
+    view.scatterLon = st.ScatterLon;
+    view.radius = st.ScatterRadius;
+
+    QElapsedTimer timer;
+    timer.start();
+    ReceiverReading reading = ReadReceiverAnswer(answer, view, clockSeconds);
+    const std::string panel = ReceiverPanelText(reading);
+    qCInfo(lcFeed) << "receiver answer of" << answer.size() << "bytes read in" << timer.elapsed() << "ms:"
+                   << panel.c_str();
+
+    for (const std::string& note : ReceiverNotes(reading))
+        window.AppendRawLine(note);
+    std::int32_t number = 0;
+    for (ReceiverAircraft& aircraft : reading.listed) {
+        window.AppendRawLine(aircraft.raw);
+        TrackEntry entry;
+        entry.number = ++number;
+        entry.callSign = aircraft.record.callSign;
+        entry.angles = SplitLookAngles(aircraft.lookAngles);
+        entry.latitude = aircraft.latitudeText;
+        entry.longitude = aircraft.longitudeText;
+        entry.altitude = aircraft.altitudeText;
+        window.AppendTrackLine(TrackLine(entry));
+        aircraft.record.number = number;
+        station.aircraft.push_back(std::move(aircraft.record));
+    }
+    window.SetServiceStatus(panel);
+}
+
+// The address without a user name and password ("http://user:secret@pi/..."),
+// which a log must never hold.
+std::string AddressForLog(std::string_view address)
+{
+    const auto scheme = address.find("://");
+    if (scheme == std::string_view::npos)
+        return std::string(address);
+    const auto hostStart = scheme + 3;
+    const auto hostEnd = address.find_first_of("/?#", hostStart);
+    const auto at = address.substr(0, hostEnd).rfind('@');
+    if (at == std::string_view::npos || at < hostStart)
+        return std::string(address);
+    return std::string(address.substr(0, hostStart)) + "***@" + std::string(address.substr(at + 1));
+}
+
+std::string Seconds(int ms)
+{
+    return FormatFixed(ms / 1000.0, 0, ms % 1000 == 0 ? 0 : 1) + " s";
+}
+
+// curl's own words for a failure: its last "curl: (N) ..." line.
+std::string CurlComplaint(const TextList& errors)
+{
+    // The progress meter, redrawn with carriage returns, may stand before it.
+    for (auto line = errors.rbegin(); line != errors.rend(); ++line)
+        if (const auto at = line->find("curl: ("); at != std::string::npos)
+            return line->substr(at);
+    return {};
+}
+
+// Why a receiver's fetch brought no answer, for the raw-data list and the
+// service panel; empty texts when it did bring one.
+struct FetchProblem {
+    std::string line;
+    std::string panel;
+};
+
+FetchProblem ProblemOf(const RunResult& fetch, int timeoutMs)
+{
+    switch (fetch.outcome) {
+    case RunOutcome::NotStarted:
+        return {" -- curl could not be started --", "Receiver: curl could not be started"};
+    case RunOutcome::TimedOut:
+        return {" -- No answer within " + Seconds(timeoutMs) + " --",
+                "Receiver: no answer within " + Seconds(timeoutMs)};
+    case RunOutcome::TooLarge:
+        return {" -- Answer larger than " + std::to_string(kReceiverMaxAnswerBytes / (1024 * 1024)) +
+                    " MiB, not read --",
+                "Receiver: answer too large"};
+    case RunOutcome::Cancelled:
+        return {" -- Fetch cancelled --", "Receiver: fetch cancelled"};
+    case RunOutcome::Crashed:
+        return {" -- curl ended by signal " + std::to_string(fetch.exitCode) + " --", kReceiverNoAnswer};
+    case RunOutcome::Exited:
+        break;
+    }
+    if (fetch.exitCode != 0) {
+        const std::string complaint = CurlComplaint(fetch.errors);
+        return {" -- " + (complaint.empty() ? "curl exit status " + std::to_string(fetch.exitCode) : complaint) +
+                    " --",
+                kReceiverNoAnswer};
+    }
+    if (fetch.output.empty())
+        return {" -- Empty answer --", kReceiverNoAnswer};
+    return {};
+}
+
+} // namespace
+
+qint64 FeedOutputLimit(const StationState& state, qint64 otherwise)
+{
+    return SourceOfAddress(state.QueryBase) == FeedSource::Receiver ? kReceiverMaxAnswerBytes : otherwise;
+}
+
+std::string FeedAddress(const StationState& state)
+{
+    return SourceOfAddress(state.QueryBase) == FeedSource::Receiver ? state.QueryBase : BuildQueryUrl(state);
+}
+
+void ReadFeedAnswer(Station& station, const RunResult& fetch, double clockSeconds)
+{
+    station.aircraft.clear();
+    const FeedSource byAddress = SourceOfAddress(station.state.QueryBase);
+    const TextList& output = fetch.output;
+    qCDebug(lcFeed) << "fetched" << AddressForLog(station.state.QueryUrl).c_str() << "outcome" << static_cast<int>(fetch.outcome)
+                    << "exit" << fetch.exitCode << "bytes" << fetch.outputBytes;
+    const FetchProblem problem = byAddress == FeedSource::Receiver ? ProblemOf(fetch, station.fetchTimeoutMs)
+                                                                   : FetchProblem{};
+    if (output.empty() || !problem.line.empty()) {
+        qCInfo(lcFeed) << "no answer from" << AddressForLog(station.state.QueryUrl).c_str() << problem.line.c_str();
+        if (output.empty())
+            ReadAnswer(station, output); // the connection error line, as ever
+        if (!problem.line.empty()) {
+            station.window.AppendRawLine(problem.line);
+            station.window.SetServiceStatus(problem.panel);
+        }
+    } else {
+        const std::string answer = JoinAnswerLines(output);
+        if (SourceOfAnswer(answer, byAddress) == FeedSource::Receiver)
+            ListReceiverAnswer(station, answer, clockSeconds);
+        else
+            ReadAnswer(station, output);
+    }
+    station.window.SetAircraft(station.aircraft);
+}

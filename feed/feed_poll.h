@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "command_runner.h"
+#include "station.h"
+
+// A receiver's answer larger than this is not read: a real one is a few
+// hundred kilobytes, and a file:///dev/zero would fill memory.
+inline constexpr qint64 kReceiverMaxAnswerBytes = qint64{64} * 1024 * 1024;
+
+// The address a poll fetches: a receiver's as it stands, the service's with
+// the box appended.
+std::string FeedAddress(const StationState& state);
+
+// The most output a poll's fetch may bring: a receiver's cap, or `otherwise`.
+qint64 FeedOutputLimit(const StationState& state, qint64 otherwise);
+
+// Everything a poll does with the fetch's result: picks the reader by the
+// answer (and, for an answer no reader knows, by the address), fills both
+// lists and the station's aircraft records, and hands the records to the
+// window. A receiver's failed fetch is named in the lists and the service
+// panel. `clockSeconds` is the time now, in seconds since 1970.
+void ReadFeedAnswer(Station& station, const RunResult& fetch, double clockSeconds);
