@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Switched on with QT_LOGGING_RULES="avistrel.feed.debug=true". Never a
+// secret or a token in it: at most a length or the last four characters.
+Q_DECLARE_LOGGING_CATEGORY(lcFeed)
