@@ -5,7 +5,9 @@
 #include <QStringList>
 
 #include "command_runner.h"
+#include "fetch_report.h"
 #include "poll_answer.h"
+#include "quota.h"
 #include "query_address.h"
 #include "text_list.h"
 #include "track_follower.h"
@@ -26,6 +28,20 @@ private:
     bool& flag_;
 };
 
+// One curl run, as the service session asks for it.
+ServiceFetch RunCurl(const Station& station, const std::vector<std::string>& arguments, const std::string& input)
+{
+    (void)input; // TODO: standard input, once the runner takes it
+    QStringList list;
+    for (const std::string& argument : arguments)
+        list << QString::fromLatin1(argument.data(), static_cast<qsizetype>(argument.size()));
+    ServiceFetch fetch;
+    TextList errors;
+    RunCaptured(QStringLiteral("curl"), list, fetch.output, errors, station.fetchTimeoutMs);
+    fetch.report = ReadFetchReport(errors);
+    return fetch;
+}
+
 } // namespace
 
 void OpenSkyTimerTimer(Station& station)
@@ -34,21 +50,28 @@ void OpenSkyTimerTimer(Station& station)
         return;
     const PollGuard guard(station.pollInProgress);
 
+    ServiceSession& service = station.service;
+    if (!service.MayQuery(station.clock())) {
+        // A rate-limit wait or a back-off: no request. The lists, and the
+        // reset value the failed query published, stay as they are.
+        station.window.SetServiceStatus(service.StatusText(station.clock()));
+        return;
+    }
+
     StationState& st = station.state;
     st.QueryUrl = BuildQueryUrl(st);
     station.window.SetRawText(st.QueryUrl);
     station.window.ClearTrackList();
 
-    TextList output;
-    TextList errors;
-    // No shell: the address is one argument, and --url keeps one that
-    // begins with "-" from being read as an option.
-    const QString address =
-        QString::fromLatin1(st.QueryUrl.data(), static_cast<qsizetype>(st.QueryUrl.size()));
-    RunCaptured(QStringLiteral("curl"), {QStringLiteral("--url"), address}, output, errors,
-                station.fetchTimeoutMs);
+    // No shell: the address is one argument after --url (FetchArguments).
+    const ServiceFetch fetch = service.Query(
+        st.QueryUrl, st.TokenUrl, CreditsPerQuery(BoxArea(st.ScatterRadius)), st.PollSeconds, station.clock(),
+        [&station](const std::vector<std::string>& arguments, const std::string& input) {
+            return RunCurl(station, arguments, input);
+        });
+    station.window.SetServiceStatus(service.StatusText(station.clock()));
     WaitPumping(kWaitAfterFetchMs, QEventLoop::ExcludeUserInputEvents);
 
-    ReadAnswer(station, output);
+    ReadAnswer(station, fetch.output);
     FollowTrack(station);
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+#include "request_gate.h"
+#include "service_session.h"
 #include "station_state.h"
 #include "window_port.h"
 
@@ -15,4 +19,9 @@ struct Station {
     bool pollInProgress = false;
     // A fetch that has not ended by then is stopped (tests shorten it).
     int fetchTimeoutMs = 30000;
+
+    // The state-vector service: sign-in, waits, credits, the panel's text.
+    ServiceSession service;
+    // The time the service's waits and credits are reckoned in (tests set it).
+    std::function<WallTime()> clock = [] { return WallClock::now(); };
 };

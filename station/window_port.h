@@ -41,6 +41,9 @@ public:
     // OpenSkyTimer: enabling starts a fresh 10-second count.
     virtual void SetTimerEnabled(bool enabled) = 0;
 
+    // The service panel: what the data source said last, in full.
+    virtual void SetServiceStatus(const std::string& text) = 0;
+
     // VOK_SERVER: the published item's text; every call announces a change.
     virtual void SetDdeItemText(const std::string& text) = 0;
 };

@@ -16,6 +16,7 @@
 #include "form_lifecycle.h"
 #include "number_fields.h"
 #include "polling_control.h"
+#include "settings_file.h"
 #include "status_panel.h"
 #include "text_list.h"
 #include "text_list_view.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int kPollIntervalMs = 10000;
+constexpr int kServiceClockMs = 1000;
 
 // The window's frame and client area, and the distances that anchoring
 // keeps from the right and bottom edges at any size.
@@ -39,6 +40,7 @@ constexpr int kPanelRightGap = 687 - 576;
 constexpr int kStatusBarHeight = 27;
 constexpr int kStatusPanel0Width = 450;
 constexpr int kStatusPanel1Width = 50;
+constexpr int kServicePanelWidth = 120;
 
 // The label sizes were made for a narrower font than most systems have;
 // narrowed a little, every label's text fits its place.
@@ -155,13 +157,20 @@ void TForm1::CreateComponents()
     ddeState_ = new StatusPanel(0, StatusPanel::Room::KeepsText);
     ddeState_->setObjectName(QStringLiteral("DdeState"));
     ddeState_->setAccessibleName(QStringLiteral("DDE endpoint"));
+    servicePanel_ = new StatusPanel(kServicePanelWidth, StatusPanel::Room::KeepsText);
+    servicePanel_->setObjectName(QStringLiteral("ServicePanel"));
+    servicePanel_->setAccessibleName(QStringLiteral("Data source"));
     StatusBar1->addWidget(statusPanel0_);
     StatusBar1->addWidget(statusPanel1_, 1);
+    StatusBar1->addPermanentWidget(servicePanel_);
     StatusBar1->addPermanentWidget(ddeState_);
 
     OpenSkyTimer = new QTimer(this);
     OpenSkyTimer->setObjectName(QStringLiteral("OpenSkyTimer"));
-    OpenSkyTimer->setInterval(kPollIntervalMs);
+    OpenSkyTimer->setInterval(kDefaultPollSeconds * 1000);
+    serviceClock_ = new QTimer(this);
+    serviceClock_->setObjectName(QStringLiteral("ServiceClock"));
+    serviceClock_->setInterval(kServiceClockMs);
     VOK_SERVER.setObjectName(QStringLiteral("VOK_DATA"));
 
     for (QWidget* label : {Label1, Label2, Label3, Label4, Label6, Label7})
@@ -198,6 +207,8 @@ void TForm1::ConnectHandlers()
     connect(Memo2, &TextListView::doubleClicked, this, &TForm1::Memo2DblClick);
     Edit7->installEventFilter(this);
     connect(OpenSkyTimer, &QTimer::timeout, this, &TForm1::OpenSkyTimerTimer);
+    connect(serviceClock_, &QTimer::timeout, this, &TForm1::RefreshServiceStatus);
+    serviceClock_->start();
     connect(&VOK_SERVER, &DdeEndpoint::StateChanged, this, &TForm1::ShowDdeState);
     ShowDdeState();
     inputHold_ = new InputHold(*this, [this] { return station_.pollInProgress; }, this);
@@ -221,6 +232,8 @@ QLineEdit* TForm1::FieldEdit(Field field) const
 void TForm1::FormCreate()
 {
     ::FormCreate(station_);
+    OpenSkyTimer->setInterval(station_.state.PollSeconds * 1000);
+    RefreshServiceStatus();
     ShowLists();
 }
 
@@ -287,6 +300,13 @@ void TForm1::ShowDdeState()
     }
     ddeState_->setText(QLatin1String(shown));
     ddeState_->setAccessibleDescription(ToWindowText(VOK_SERVER.StatusText()));
+}
+
+void TForm1::RefreshServiceStatus()
+{
+    // Between polls only a wait's countdown changes; an unchanged text is
+    // not set again.
+    SetServiceStatus(station_.service.StatusText(station_.clock()));
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -400,3 +420,13 @@ void TForm1::SetTimerEnabled(bool enabled)
 }
 
 void TForm1::SetDdeItemText(const std::string& text) { VOK_SERVER.SetItemText(text); }
+
+void TForm1::SetServiceStatus(const std::string& text)
+{
+    const QString shown = ToWindowText(text);
+    if (servicePanel_->text() == shown)
+        return;
+    servicePanel_->setText(shown);
+    servicePanel_->setToolTip(shown + QStringLiteral("\nDouble-click for the account dialog."));
+    servicePanel_->setAccessibleDescription(shown);
+}

@@ -50,6 +50,7 @@ public:
     void SetRawListHint(const std::string& hint) override;
     void SetTimerEnabled(bool enabled) override;
     void SetDdeItemText(const std::string& text) override;
+    void SetServiceStatus(const std::string& text) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -70,6 +71,7 @@ private:
     void Edit7KeyPress(const QKeyEvent& event);
     void OpenSkyTimerTimer();
     void ShowDdeState();
+    void RefreshServiceStatus();
 
     // Components, in the order the window declares them.
     QLabel* Label1 = nullptr;
@@ -94,6 +96,9 @@ private:
     StatusPanel* statusPanel0_ = nullptr;
     StatusPanel* statusPanel1_ = nullptr;
     StatusPanel* ddeState_ = nullptr;
+    StatusPanel* servicePanel_ = nullptr;
+    // Counts a service wait down between polls.
+    QTimer* serviceClock_ = nullptr;
 
     Station station_{*this};
     std::optional<ListBuffer> rawLines_;   // Memo1

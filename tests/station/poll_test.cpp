@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fake_window.h"
+#include "fetch_options.h"
 #include "http_fixture.h"
 #include "poll_answer.h"
 #include "state_vectors.h"
@@ -253,9 +254,14 @@ TEST_F(PollTest, AddressReachesCurlAsOneArgumentAfterUrl)
         OpenSkyTimerTimer(station);
     }
 
+    // curl's fixed options, then the address as the one argument after --url.
+    std::string expected;
+    for (const std::string& argument : FetchArguments(station.state.QueryUrl))
+        expected += argument + "\n";
+    ASSERT_THAT(expected, ::testing::EndsWith("\n--url\n" + station.state.QueryUrl + "\n"));
     QFile args(argsFile);
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
-    EXPECT_EQ(args.readAll().toStdString(), "--url\n" + station.state.QueryUrl + "\n");
+    EXPECT_EQ(args.readAll().toStdString(), expected);
     EXPECT_FALSE(QFile::exists(marker));
 }
 

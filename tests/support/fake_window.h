@@ -26,6 +26,7 @@ public:
     bool timerEnabled = false;
     int timerStarts = 0;
     std::vector<std::string> ddeItemTexts; // every text handed to the item
+    std::string serviceStatus;
     std::function<void(Field, const std::string&)> onFieldChanged;
 
     void SetRawText(const std::string& text) override { raw = SplitLines(text); }
@@ -66,4 +67,6 @@ public:
     }
 
     void SetDdeItemText(const std::string& text) override { ddeItemTexts.push_back(text); }
+
+    void SetServiceStatus(const std::string& text) override { serviceStatus = text; }
 };
