@@ -2,45 +2,175 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProcess>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
+#include <vector>
+
+extern char** environ;
+
+// posix_spawn rather than QProcess: the arguments go out as the exact bytes
+// given, the child's group is set before it runs, standard input can be
+// written before the start, and a program that cannot be executed is
+// reported by posix_spawn itself, without the descriptor QProcess 6.4 leaves
+// behind in that case.
 
 namespace {
 
 constexpr auto kWhileChildRuns = QEventLoop::ExcludeUserInputEvents;
+constexpr int kCancelCheckMs = 50;
+constexpr qsizetype kReadChunk = 64 * 1024;
 
-// Kills the child and its process group and reaps it, if it still runs, on
-// every way out of RunCaptured. The group is signalled only while its leader
-// is unreaped, so its number cannot belong to anyone else yet.
-class ChildStopper {
+// A descriptor closed on every way out.
+class Fd {
 public:
-    explicit ChildStopper(QProcess& process) : process_(process) {}
-    ChildStopper(const ChildStopper&) = delete;
-    ChildStopper& operator=(const ChildStopper&) = delete;
-    ~ChildStopper() { Stop(); }
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { Close(); }
 
-    // True when the child had to be stopped.
-    bool Stop()
+    int get() const { return fd_; }
+    void Reset(int fd)
     {
-        if (process_.state() == QProcess::NotRunning)
-            return false;
-        const auto pid = static_cast<pid_t>(process_.processId());
-        if (pid > 0)
-            ::kill(-pid, SIGKILL);
-        process_.kill();
-        process_.waitForFinished(-1);
-        return true;
+        Close();
+        fd_ = fd;
+    }
+    void Close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
     }
 
 private:
-    QProcess& process_;
+    int fd_ = -1;
+};
+
+struct Pipe {
+    Fd read;
+    Fd write;
+    bool Open()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        read.Reset(fds[0]);
+        write.Reset(fds[1]);
+        return true;
+    }
+};
+
+bool SetNonBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+// Fills the pipe before the child exists, so that nothing can block and no
+// SIGPIPE can come; false when it does not fit.
+bool Prefill(Pipe& pipe, const QByteArray& input)
+{
+    if (!SetNonBlocking(pipe.write.get()))
+        return false;
+    qsizetype done = 0;
+    while (done < input.size()) {
+        const ssize_t n = ::write(pipe.write.get(), input.constData() + done,
+                                  static_cast<size_t>(input.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    pipe.write.Close();
+    return true;
+}
+
+// The child: killed with its process group and reaped on every way out. The
+// group is signalled only while its leader is unreaped, so its number cannot
+// belong to anyone else yet.
+class Child {
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { Stop(); }
+
+    void Started(pid_t pid) { pid_ = pid; }
+    pid_t pid() const { return pid_; }
+
+    void Stop()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(-pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
+        Reap();
+    }
+
+    // Waits for the (ended or killed) child; gives its wait status.
+    int Reap()
+    {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Reads one pipe as it fills, up to a limit.
+class Drain {
+public:
+    Drain(int fd, qint64 limit) : fd_(fd), limit_(limit) {}
+
+    // Reads what is there now. False at the end of the pipe.
+    bool ReadAvailable()
+    {
+        char chunk[kReadChunk];
+        for (;;) {
+            const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return errno == EAGAIN || errno == EWOULDBLOCK;
+            if (n == 0)
+                return false;
+            total_ += n;
+            const qint64 room = std::max<qint64>(0, limit_ - bytes_.size());
+            bytes_.append(chunk, static_cast<qsizetype>(std::min<qint64>(n, room)));
+            if (total_ > limit_ && stopAtLimit_)
+                return true;
+        }
+    }
+
+    void StopAtLimit() { stopAtLimit_ = true; }
+    bool OverLimit() const { return total_ > limit_; }
+    qint64 total() const { return total_; }
+    const QByteArray& bytes() const { return bytes_; }
+
+private:
+    int fd_;
+    qint64 limit_;
+    qint64 total_ = 0;
+    bool stopAtLimit_ = false;
+    QByteArray bytes_;
 };
 
 TextList LinesOf(const QByteArray& bytes)
@@ -48,51 +178,192 @@ TextList LinesOf(const QByteArray& bytes)
     return SplitLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
+bool Cancelled(const std::atomic<bool>* cancel)
+{
+    return cancel != nullptr && cancel->load();
+}
+
+// Spawns with stdin, stdout and stderr set; false when the program could
+// not be executed.
+bool Spawn(const QString& executable, const QStringList& arguments, int stdinFd, int stdoutFd,
+           int stderrFd, Child& child)
+{
+    std::vector<QByteArray> bytes;
+    bytes.reserve(static_cast<std::size_t>(arguments.size()) + 1);
+    bytes.push_back(QFile::encodeName(executable));
+    for (const QString& argument : arguments)
+        bytes.push_back(argument.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (::posix_spawn_file_actions_init(&actions) != 0)
+        return false;
+    if (::posix_spawnattr_init(&attributes) != 0) {
+        ::posix_spawn_file_actions_destroy(&actions);
+        return false;
+    }
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigset_t none;
+    sigemptyset(&none);
+    // Its own process group, so that a stop reaches whatever it started; and
+    // the signals a child normally expects, whatever this program changed.
+    const bool prepared =
+        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
+                                                    POSIX_SPAWN_SETSIGMASK) == 0 &&
+        ::posix_spawnattr_setpgroup(&attributes, 0) == 0 &&
+        ::posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&
+        ::posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+        ::posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO) == 0 &&
+        ::posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO) == 0 &&
+        ::posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO) == 0 &&
+        ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0;
+    pid_t pid = -1;
+    const QByteArray path = QFile::encodeName(executable);
+    const bool started =
+        prepared && ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ) == 0;
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (started)
+        child.Started(pid);
+    return started;
+}
+
 } // namespace
+
+RunResult RunCaptured(const RunRequest& request, const std::atomic<bool>* cancel)
+{
+    RunResult result;
+    // Resolved here so that a bare name never falls back to the current
+    // directory.
+    const QString executable = QStandardPaths::findExecutable(request.program);
+    if (executable.isEmpty() || request.input.size() > kMaxRunInput || Cancelled(cancel))
+        return result;
+
+    Pipe in, out, err;
+    Fd nullInput;
+    if (!out.Open() || !err.Open())
+        return result;
+    if (request.input.isEmpty()) {
+        nullInput.Reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        if (nullInput.get() < 0)
+            return result;
+    } else if (!in.Open() || !Prefill(in, request.input)) {
+        return result;
+    }
+    if (!SetNonBlocking(out.read.get()) || !SetNonBlocking(err.read.get()))
+        return result;
+
+    Child child;
+    const int stdinFd = request.input.isEmpty() ? nullInput.get() : in.read.get();
+    if (!Spawn(executable, request.arguments, stdinFd, out.write.get(), err.write.get(), child))
+        return result;
+    // Only the child holds the write ends now, so the reads end with it.
+    in.read.Close();
+    nullInput.Close();
+    out.write.Close();
+    err.write.Close();
+
+    // glibc 2.36's <sys/pidfd.h> lacks C linkage for C++, hence the syscall.
+    Fd exitFd(static_cast<int>(::syscall(SYS_pidfd_open, child.pid(), 0)));
+    if (exitFd.get() < 0)
+        return result; // child stopped by its destructor
+
+    Drain output(out.read.get(), std::max<qint64>(0, request.outputLimit));
+    output.StopAtLimit();
+    Drain errors(err.read.get(), kMaxRunErrors);
+
+    QEventLoop loop;
+    bool ended = false;
+    RunOutcome stopped = RunOutcome::Cancelled; // when the loop ends otherwise
+    auto stop = [&](RunOutcome why) {
+        stopped = why;
+        loop.quit();
+    };
+
+    QSocketNotifier outNotifier(out.read.get(), QSocketNotifier::Read);
+    QSocketNotifier errNotifier(err.read.get(), QSocketNotifier::Read);
+    QSocketNotifier exitNotifier(exitFd.get(), QSocketNotifier::Read);
+    QObject::connect(&outNotifier, &QSocketNotifier::activated, &loop, [&] {
+        if (!output.ReadAvailable())
+            outNotifier.setEnabled(false);
+        if (output.OverLimit())
+            stop(RunOutcome::TooLarge);
+    });
+    QObject::connect(&errNotifier, &QSocketNotifier::activated, &loop, [&] {
+        if (!errors.ReadAvailable())
+            errNotifier.setEnabled(false);
+    });
+    QObject::connect(&exitNotifier, &QSocketNotifier::activated, &loop, [&] {
+        exitNotifier.setEnabled(false);
+        ended = true;
+        loop.quit();
+    });
+
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&bound, &QTimer::timeout, &loop, [&] { stop(RunOutcome::TimedOut); });
+    bound.start(std::max(request.timeoutMs, 0));
+
+    QTimer cancelCheck;
+    if (cancel != nullptr) {
+        QObject::connect(&cancelCheck, &QTimer::timeout, &loop, [&] {
+            if (Cancelled(cancel))
+                stop(RunOutcome::Cancelled);
+        });
+        cancelCheck.start(kCancelCheckMs);
+    }
+
+    // The loop also ends early when the application quits; the child is then
+    // stopped like a cancelled one.
+    loop.exec(kWhileChildRuns);
+
+    if (ended) {
+        // What it wrote before it ended is in the pipes now.
+        output.ReadAvailable();
+        errors.ReadAvailable();
+        if (output.OverLimit()) {
+            ended = false;
+            stopped = RunOutcome::TooLarge;
+        }
+    }
+    result.outputBytes = output.total();
+    if (!ended) {
+        child.Stop();
+        result.outcome = stopped;
+        return result;
+    }
+    const int status = child.Reap();
+    if (WIFSIGNALED(status)) {
+        result.outcome = RunOutcome::Crashed;
+        result.exitCode = WTERMSIG(status);
+    } else {
+        result.outcome = RunOutcome::Exited;
+        result.exitCode = WEXITSTATUS(status);
+    }
+    result.output = LinesOf(output.bytes());
+    result.errors = LinesOf(errors.bytes());
+    return result;
+}
 
 bool RunCaptured(const QString& program, const QStringList& arguments,
                  TextList& output, TextList& errors, int timeoutMs)
 {
-    // Resolved here so that a bare name never falls back to the current
-    // directory.
-    const QString executable = QStandardPaths::findExecutable(program);
-    if (executable.isEmpty())
+    RunRequest request;
+    request.program = program;
+    request.arguments = arguments;
+    request.timeoutMs = timeoutMs;
+    RunResult result = RunCaptured(request);
+    if (result.outcome == RunOutcome::NotStarted)
         return false;
-
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    // Its own process group, so that a stop reaches whatever it started.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    ChildStopper stopper(process);
-
-    process.start(executable, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1))
-        return false;
-
-    QEventLoop loop;
-    bool ended = false;
-    QObject::connect(&process, &QProcess::finished, &loop, [&] {
-        ended = true;
-        loop.quit();
-    });
-    QTimer bound;
-    bound.setSingleShot(true);
-    bound.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-    bound.start(timeoutMs > 0 ? timeoutMs : 0);
-    // The loop also ends early when the application quits; the child is then
-    // stopped like one that ran out of time.
-    if (process.state() != QProcess::NotRunning)
-        loop.exec(kWhileChildRuns);
-
-    if (!ended && stopper.Stop()) {
-        output.clear();
-        errors.clear();
-        return true;
-    }
-    output = LinesOf(process.readAllStandardOutput());
-    errors = LinesOf(process.readAllStandardError());
+    output = std::move(result.output);
+    errors = std::move(result.errors);
     return true;
 }
 

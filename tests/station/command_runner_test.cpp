@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -266,6 +267,183 @@ TEST(RunCaptured, QuitWhileTheChildRunsStopsIt)
     EXPECT_LT(elapsed, 5000);
     EXPECT_THAT(output, IsEmpty());
 }
+
+RunResult RunShRequest(const std::string& script, RunRequest request = {},
+                       const std::atomic<bool>* cancel = nullptr)
+{
+    request.program = "sh";
+    request.arguments = {"-c", QString::fromStdString(script)};
+    if (request.timeoutMs == RunRequest{}.timeoutMs)
+        request.timeoutMs = kGenerousBoundMs;
+    return RunCaptured(request, cancel);
+}
+
+struct OutcomeCase {
+    const char* name;
+    const char* script;
+    RunOutcome outcome;
+    int exitCode;
+    TextList output;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+
+class RunOutcomes : public ::testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(RunOutcomes, TellHowTheChildEnded)
+{
+    const RunResult result = RunShRequest(GetParam().script);
+    EXPECT_EQ(result.outcome, GetParam().outcome);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode);
+    EXPECT_EQ(result.output, GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, RunOutcomes,
+    ::testing::Values(
+        OutcomeCase{"Success", "echo fine", RunOutcome::Exited, 0, {"fine"}},
+        OutcomeCase{"ExitStatus", "echo half; exit 7", RunOutcome::Exited, 7, {"half"}},
+        OutcomeCase{"KilledBySignal", "echo before; kill -9 $$", RunOutcome::Crashed, SIGKILL, {"before"}},
+        OutcomeCase{"Aborted", "kill -ABRT $$", RunOutcome::Crashed, SIGABRT, {}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(RunCapturedInput, ReachesTheChildWhichThenSeesItsEnd)
+{
+    RunRequest request;
+    request.input = "secret\nsecond line\n";
+    // cat ends only once standard input is closed.
+    const RunResult result = RunShRequest("cat; echo end", request);
+    EXPECT_EQ(result.outcome, RunOutcome::Exited);
+    EXPECT_THAT(result.output, ElementsAre("secret", "second line", "end"));
+}
+
+TEST(RunCapturedInput, TooLargeForThePipeIsRefused)
+{
+    RunRequest request;
+    request.input = QByteArray(kMaxRunInput + 1, 'x');
+    const RunResult result = RunShRequest("echo ran", request);
+    EXPECT_EQ(result.outcome, RunOutcome::NotStarted);
+    EXPECT_THAT(result.output, IsEmpty());
+
+    request.input.chop(1);
+    const RunResult fits = RunShRequest("wc -c", request);
+    EXPECT_EQ(fits.outcome, RunOutcome::Exited);
+    EXPECT_THAT(fits.output, ElementsAre(std::to_string(kMaxRunInput)));
+}
+
+struct LimitCase {
+    const char* name;
+    qint64 limit;
+    RunOutcome outcome;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class RunOutputLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(RunOutputLimit, AllowsUpToTheLimitAndNoMore)
+{
+    RunRequest request;
+    request.outputLimit = GetParam().limit;
+    const RunResult result = RunShRequest("head -c 1000 /dev/zero | tr '\\0' a", request);
+    EXPECT_EQ(result.outcome, GetParam().outcome);
+    if (result.outcome == RunOutcome::Exited) {
+        EXPECT_EQ(result.outputBytes, 1000);
+        EXPECT_THAT(result.output, ElementsAre(std::string(1000, 'a')));
+    } else {
+        EXPECT_GT(result.outputBytes, GetParam().limit);
+        EXPECT_THAT(result.output, IsEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, RunOutputLimit,
+    ::testing::Values(LimitCase{"Exactly", 1000, RunOutcome::Exited},
+                      LimitCase{"OneByteShort", 999, RunOutcome::TooLarge},
+                      LimitCase{"Zero", 0, RunOutcome::TooLarge}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(RunCapturedLimit, EndlessOutputIsStoppedAtOnce)
+{
+    TextList output, errors;
+    ASSERT_TRUE(RunSh("true", output, errors));
+    const int before = OpenDescriptors();
+
+    RunRequest request;
+    request.outputLimit = 4 * 1024 * 1024;
+    request.timeoutMs = 60000;
+    QElapsedTimer clock;
+    clock.start();
+    const RunResult result = RunShRequest("echo $$ >&2; exec cat /dev/zero", request);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(result.outcome, RunOutcome::TooLarge);
+    // Stopped within one read of the limit, so memory stays bounded.
+    EXPECT_GT(result.outputBytes, request.outputLimit);
+    EXPECT_LE(result.outputBytes, request.outputLimit + 64 * 1024);
+    EXPECT_THAT(result.output, IsEmpty());
+    EXPECT_THAT(result.errors, IsEmpty());
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(RunCapturedCancel, StopsTheChildSoonAfterTheFlagTurns)
+{
+    std::atomic<bool> cancel = false;
+    QTimer::singleShot(200, [&] { cancel = true; });
+    QElapsedTimer clock;
+    clock.start();
+    const RunResult result = RunShRequest("echo partial; sleep 30", {}, &cancel);
+    EXPECT_GE(clock.elapsed(), 150);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(result.outcome, RunOutcome::Cancelled);
+    EXPECT_THAT(result.output, IsEmpty());
+}
+
+TEST(RunCapturedCancel, AlreadyCancelledStartsNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::atomic<bool> cancel = true;
+    const RunResult result = RunShRequest("touch " + dir.filePath("ran").toStdString(), {}, &cancel);
+    EXPECT_EQ(result.outcome, RunOutcome::NotStarted);
+    EXPECT_FALSE(QFile::exists(dir.filePath("ran")));
+}
+
+TEST(RunCapturedTimeout, IsItsOwnOutcome)
+{
+    RunRequest request;
+    request.timeoutMs = 200;
+    const RunResult result = RunShRequest("echo partial; sleep 30", request);
+    EXPECT_EQ(result.outcome, RunOutcome::TimedOut);
+    EXPECT_THAT(result.output, IsEmpty());
+}
+
+// Executable by its mode bits, yet not by the system.
+class UnrunnableProgram : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UnrunnableProgram, IsNotStartedAndLeaksNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tool = dir.filePath("tool");
+    {
+        QFile file(tool);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(GetParam());
+    }
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TextList output, errors;
+    ASSERT_TRUE(RunSh("true", output, errors));
+    const int before = OpenDescriptors();
+
+    RunRequest request;
+    request.program = tool;
+    request.input = "x";
+    EXPECT_EQ(RunCaptured(request).outcome, RunOutcome::NotStarted);
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnrunnableProgram,
+                         ::testing::Values("\x7F" "ELF garbage", "#!/nonexistent/interpreter\n"));
 
 TEST(WaitPumping, LastsTheDurationAndRunsQueuedHandlers)
 {

@@ -265,6 +265,56 @@ TEST_F(PollTest, AddressReachesCurlAsOneArgumentAfterUrl)
     EXPECT_FALSE(QFile::exists(marker));
 }
 
+struct AddressBytesCase {
+    const char* name;
+    std::string base;
+    std::string sent;
+};
+
+void PrintTo(const AddressBytesCase& c, std::ostream* os) { *os << c.name; }
+
+class AddressBytes : public ::testing::TestWithParam<AddressBytesCase> {};
+
+TEST_P(AddressBytes, ReachCurlAsStoredOrPercentEncoded)
+{
+    // A stand-in curl that writes its last argument down byte for byte.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString argFile = dir.filePath("arg");
+    {
+        QFile fake(dir.filePath("curl"));
+        ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+        fake.write("#!/bin/sh\nfor a; do last=$a; done\nprintf '%s' \"$last\" > '" + argFile.toLocal8Bit() +
+                   "'\n");
+    }
+    QFile::setPermissions(dir.filePath("curl"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    FakeWindow window;
+    Station station(window);
+    station.state.QueryBase = GetParam().base;
+    {
+        ScopedEnv path("PATH", dir.path().toLocal8Bit() + ":" + qgetenv("PATH"));
+        OpenSkyTimerTimer(station);
+    }
+
+    QFile arg(argFile);
+    ASSERT_TRUE(arg.open(QIODevice::ReadOnly));
+    const std::string box = station.state.QueryUrl.substr(GetParam().base.size());
+    EXPECT_EQ(arg.readAll().toStdString(), GetParam().sent + box);
+    // The raw-data list still shows the address as stored.
+    ASSERT_FALSE(window.raw.empty());
+    EXPECT_EQ(window.raw[0], GetParam().base + box);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, AddressBytes,
+    ::testing::Values(
+        AddressBytesCase{"Plain", "http://127.0.0.1:1/api/states/all?", "http://127.0.0.1:1/api/states/all?"},
+        AddressBytesCase{"SingleByteE9", "http://127.0.0.1:1/caf\xE9?", "http://127.0.0.1:1/caf%E9?"},
+        AddressBytesCase{"Utf8E", "http://127.0.0.1:1/caf\xC3\xA9?", "http://127.0.0.1:1/caf\xC3\xA9?"},
+        AddressBytesCase{"FourByteAndBrokenTail", "http://h/\xF0\x9F\x9B\xA9\xC3?",
+                         "http://h/\xF0\x9F\x9B\xA9%C3?"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(PollTest, TickDuringTheFetchStartsNoSecondPoll)
 {
     HttpFixture::Reply reply;
