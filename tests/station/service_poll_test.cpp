@@ -1,5 +1,13 @@
 #include "poll.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +25,7 @@
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::StartsWith;
 using std::chrono::seconds;
 
@@ -175,6 +184,178 @@ TEST_F(ServicePollTest, RedirectIsFollowedAndALoopIsNot)
     EXPECT_EQ(window.serviceStatus, "OpenSky: no answer: Maximum (3) redirects followed");
     // The first request and three redirects, then curl stops.
     EXPECT_EQ(service.Http().Targets().size(), 1u + 1u + 4u);
+}
+
+constexpr const char* kClientId = "alice-api-client";
+// Everything curl's config syntax and the form encoding must carry through.
+constexpr const char* kSecret = "s3cr\"t&x=y +%\\q";
+
+TEST_F(ServicePollTest, SignedInPollingRenewsTheTokenBeforeItRunsOut)
+{
+    service.AddClient(kClientId, kSecret);
+    service.SetTokenLifetime(30);
+    station.service.SetCredentials(Credentials{kClientId, kSecret});
+    EXPECT_EQ(station.service.StatusText(now),
+              "OpenSky: signing in as alice-api-client at the next query");
+
+    Tick();
+    EXPECT_EQ(service.TokenRequests(), 1);
+    EXPECT_EQ(service.StatesRequests(), 1);
+    EXPECT_EQ(service.RefusedTokens(), 0);
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: 3,999 credits left, lasts to "));
+    EXPECT_THAT(window.tracks, ElementsAre(kSwissLine));
+    // The account's credits were charged, not the anonymous ones.
+    const auto requests = service.Http().Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[1].Header("Authorization"), "Bearer " + *service.TokensGiven().begin());
+
+    Tick(seconds(20)); // 20 s of 30: the token still serves
+    EXPECT_EQ(service.TokenRequests(), 1);
+    Tick(seconds(10)); // due: renewed before the query
+    EXPECT_EQ(service.TokenRequests(), 2);
+    EXPECT_EQ(service.StatesRequests(), 3);
+    EXPECT_EQ(service.RefusedTokens(), 0);
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: 3,997 credits left"));
+}
+
+TEST_F(ServicePollTest, RefusedTokenGetsOneNewTokenAndOneMoreTry)
+{
+    service.AddClient(kClientId, kSecret);
+    station.service.SetCredentials(Credentials{kClientId, kSecret});
+    Tick();
+    ASSERT_EQ(service.TokenRequests(), 1);
+
+    // Withdrawn early, while the program still counts it valid.
+    service.ExpireTokens();
+    Tick();
+    EXPECT_EQ(service.RefusedTokens(), 1);
+    EXPECT_EQ(service.TokenRequests(), 2);
+    EXPECT_EQ(service.StatesRequests(), 3);
+    EXPECT_THAT(window.tracks, ElementsAre(kSwissLine));
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: 3,998 credits left"));
+}
+
+TEST_F(ServicePollTest, WrongSecretIsShownAndPollingGoesOnAnonymously)
+{
+    service.AddClient(kClientId, kSecret);
+    station.service.SetCredentials(Credentials{kClientId, "not the secret"});
+    Tick();
+    EXPECT_EQ(service.TokenRequests(), 1);
+    EXPECT_EQ(window.serviceStatus,
+              "OpenSky: sign-in refused: invalid client; polling anonymously; 399 credits left, lasts to " +
+                  ClockText(now + seconds(3990)));
+    EXPECT_THAT(window.tracks, ElementsAre(kSwissLine));
+    EXPECT_FALSE(service.Http().Requests().back().Header("Authorization"));
+    // Asking again would not help: no more token requests.
+    Tick();
+    Tick();
+    EXPECT_EQ(service.TokenRequests(), 1);
+    EXPECT_EQ(service.StatesRequests(), 3);
+}
+
+// Token endpoints that give no usable token: the panel says why, polling goes
+// on anonymously, and the sign-in is tried again a minute later.
+TEST_F(ServicePollTest, UnusableTokenAnswers)
+{
+    const struct {
+        int status;
+        std::string body;
+        std::string reason;
+    } cases[] = {
+        {200, "<html><body>Sign in</body></html>", "answer is not JSON"},
+        {500, "{\"error\":\"Something went wrong. Please try again later.\"}", "HTTP 500: internal server error"},
+        {200, "", "empty answer"},
+        {200, "{\"token_type\":\"Bearer\",\"expires_in\":1800}", "answer without access_token"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        HttpFixture auth;
+        HttpFixture::Reply reply;
+        reply.status = c.status;
+        reply.body = c.body;
+        auth.Serve("/token", reply);
+        station.state.TokenUrl = auth.BaseUrl() + "/token";
+        station.service.SetCredentials(Credentials{kClientId, kSecret});
+        const int before = service.StatesRequests();
+
+        Tick();
+        EXPECT_EQ(window.serviceStatus.substr(0, window.serviceStatus.find("; 3")),
+                  "OpenSky: sign-in failed: " + c.reason + "; polling anonymously");
+        EXPECT_EQ(service.StatesRequests(), before + 1);
+        EXPECT_FALSE(service.Http().Requests().back().Header("Authorization"));
+        EXPECT_THAT(window.tracks, ElementsAre(kSwissLine));
+        Tick(seconds(10));
+        EXPECT_EQ(auth.Targets().size(), 1u);
+        Tick(seconds(50));
+        EXPECT_EQ(auth.Targets().size(), 2u);
+    }
+}
+
+// The command lines of this process's children, as anyone on the machine
+// can read them in /proc.
+std::vector<std::string> ChildCommandLines()
+{
+    std::vector<std::string> lines;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        entry.toInt(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(proc.filePath(entry + "/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so count
+        // from its closing parenthesis.
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (after.size() < 2 || after[1].toLongLong() != ::getpid())
+            continue;
+        // Empty for a child that has ended and is not yet reaped.
+        QFile cmdline(proc.filePath(entry + "/cmdline"));
+        if (cmdline.open(QIODevice::ReadOnly)) {
+            const QByteArray line = cmdline.readAll().replace('\0', ' ');
+            if (!line.isEmpty())
+                lines.push_back(line.toStdString());
+        }
+    }
+    return lines;
+}
+
+TEST_F(ServicePollTest, NeitherSecretNorTokenOnCurlsCommandLine)
+{
+    service.AddClient(kClientId, kSecret);
+    service.SetDelay(std::chrono::milliseconds(300));
+    station.service.SetCredentials(Credentials{kClientId, kSecret});
+    std::vector<std::string> seen;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, [&seen] {
+        for (std::string& line : ChildCommandLines())
+            seen.push_back(std::move(line));
+    });
+    look.start();
+    Tick();
+    service.ExpireTokens(); // a 401, a new token and a retry: four curl runs
+    Tick();
+    look.stop();
+
+    ASSERT_EQ(service.TokenRequests(), 2);
+    ASSERT_EQ(service.StatesRequests(), 3);
+    ASSERT_EQ(service.TokensGiven().size(), 2u);
+    // The children were caught while they ran, both kinds of them.
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                            [&](const std::string& l) { return l.find(service.TokenUrl()) != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const std::string& l) {
+        return l.find(service.StatesBase()) != std::string::npos;
+    }));
+    for (const std::string& line : seen) {
+        EXPECT_THAT(line, Not(HasSubstr("s3cr"))) << line;
+        EXPECT_THAT(line, Not(HasSubstr("Bearer"))) << line;
+        for (const std::string& token : service.TokensGiven())
+            EXPECT_THAT(line, Not(HasSubstr(token))) << line;
+    }
 }
 
 } // namespace

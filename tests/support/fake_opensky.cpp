@@ -1,6 +1,7 @@
 #include "fake_opensky.h"
 
 #include <cstdlib>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -153,8 +154,20 @@ std::set<std::string> FakeOpenSky::TokensGiven() const
     return tokensGiven_;
 }
 
+void FakeOpenSky::SetDelay(std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(mutex_);
+    delay_ = delay;
+}
+
 std::optional<HttpFixture::Reply> FakeOpenSky::Answer(const HttpFixture::Request& request)
 {
+    std::chrono::milliseconds delay;
+    {
+        std::lock_guard lock(mutex_);
+        delay = delay_;
+    }
+    std::this_thread::sleep_for(delay);
     const std::string path = PathOf(request.target);
     if (path == kTokenPath)
         return Token(request);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -24,6 +25,7 @@ public:
     void SetBody(std::string body);              // the states answer
     void SetDown(bool down);                     // 503 with an HTML page
     void ExpireTokens();                         // every token given so far
+    void SetDelay(std::chrono::milliseconds delay); // before every answer
 
     std::string StatesBase() const; // ".../api/states/all?"
     std::string MovedBase() const;  // answers 301 to StatesBase with the same query
@@ -51,6 +53,7 @@ private:
     long long retryAfter_ = 3600;
     std::string body_ = "{\"time\":1700000005,\"states\":null}";
     bool down_ = false;
+    std::chrono::milliseconds delay_{0};
     int tokenRequests_ = 0;
     int statesRequests_ = 0;
     int refusedTokens_ = 0;
