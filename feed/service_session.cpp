@@ -124,7 +124,7 @@ void ServiceSession::Record(const ServiceFetch& fetch, int creditsPerQuery, int 
             retryAfter = std::chrono::seconds(std::min<std::int64_t>(report.retryAfter.value, 1'000'000'000));
         gate_.RateLimited(now, retryAfter);
         lastText_ = HttpStatusText(429);
-        qCWarning(lcFeed) << "rate limit reached; retry after"
+        qCInfo(lcFeed) << "rate limit reached; retry after"
                           << (retryAfter ? retryAfter->count() : -1) << "s";
         return;
     }
@@ -134,7 +134,7 @@ void ServiceSession::Record(const ServiceFetch& fetch, int creditsPerQuery, int 
             lastText_ = HttpStatusText(report.httpCode);
         else
             lastText_ = NoAnswerText(report.messages.empty() ? std::string() : report.messages.back());
-        qCWarning(lcFeed) << lastText_.c_str() << "- failures in a row:" << gate_.FailuresInARow();
+        qCInfo(lcFeed) << lastText_.c_str() << "- failures in a row:" << gate_.FailuresInARow();
         return;
     }
     if (report.httpCode >= 300 && report.httpCode != 0) {

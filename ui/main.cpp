@@ -1,12 +1,17 @@
 #include <QApplication>
 
 #include "app_icon.h"
+#include "command_line.h"
 #include "dde_endpoint.h"
 #include "main_window.h"
 #include "termination_signals.h"
 
 int main(int argc, char** argv)
 {
+    // Importing credentials and the like need no display.
+    if (const std::optional<int> done = RunCommandLine(argc, argv))
+        return *done;
+
     QApplication app(argc, argv);
     // The name the task bar and the desktop entry show. Not the display
     // name: that would be appended to every caption the window sets.
