@@ -4,6 +4,7 @@
 #include "command_line.h"
 #include "dde_endpoint.h"
 #include "main_window.h"
+#include "secret_store.h"
 #include "termination_signals.h"
 
 int main(int argc, char** argv)
@@ -27,7 +28,8 @@ int main(int argc, char** argv)
     DdeEndpoint dde(DdeEndpoint::ProgramServiceName());
     dde.Start();
 
-    TForm1 Form1(dde);
+    SecretStore store;
+    TForm1 Form1(dde, nullptr, &store);
     // A kill or a logout closes the window like the operator would, so
     // the settings are written.
     QObject::connect(&termination, &TerminationSignals::Received, &Form1, &QWidget::close);

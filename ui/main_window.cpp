@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <exception>
 
+#include "account_dialog.h"
 #include "app_icon.h"
 #include "caption_panel.h"
 #include "dde_endpoint.h"
 #include "form_lifecycle.h"
 #include "number_fields.h"
 #include "polling_control.h"
+#include "secret_store.h"
 #include "settings_file.h"
 #include "status_panel.h"
 #include "text_list.h"
@@ -40,7 +42,7 @@ constexpr int kPanelRightGap = 687 - 576;
 constexpr int kStatusBarHeight = 27;
 constexpr int kStatusPanel0Width = 450;
 constexpr int kStatusPanel1Width = 50;
-constexpr int kServicePanelWidth = 120;
+constexpr int kServicePanelWidth = 100;
 
 // The label sizes were made for a narrower font than most systems have;
 // narrowed a little, every label's text fits its place.
@@ -84,7 +86,8 @@ TextListView* MakeList(QWidget* parent, const char* name, const char* spoken, co
 
 } // namespace
 
-TForm1::TForm1(DdeEndpoint& dde, QWidget* parent) : QWidget(parent), VOK_SERVER(dde)
+TForm1::TForm1(DdeEndpoint& dde, QWidget* parent, SecretStore* store)
+    : QWidget(parent), VOK_SERVER(dde), store_(store)
 {
     setObjectName(QStringLiteral("Form1"));
     CreateComponents();
@@ -157,12 +160,14 @@ void TForm1::CreateComponents()
     ddeState_ = new StatusPanel(0, StatusPanel::Room::KeepsText);
     ddeState_->setObjectName(QStringLiteral("DdeState"));
     ddeState_->setAccessibleName(QStringLiteral("DDE endpoint"));
-    servicePanel_ = new StatusPanel(kServicePanelWidth, StatusPanel::Room::KeepsText);
+    // It yields room first: panel 0 keeps its width, and the whole text is
+    // in the tool tip and the accessible description.
+    servicePanel_ = new StatusPanel(kServicePanelWidth, StatusPanel::Room::Yields);
     servicePanel_->setObjectName(QStringLiteral("ServicePanel"));
     servicePanel_->setAccessibleName(QStringLiteral("Data source"));
     StatusBar1->addWidget(statusPanel0_);
     StatusBar1->addWidget(statusPanel1_, 1);
-    StatusBar1->addPermanentWidget(servicePanel_);
+    StatusBar1->addPermanentWidget(servicePanel_, 1);
     StatusBar1->addPermanentWidget(ddeState_);
 
     OpenSkyTimer = new QTimer(this);
@@ -209,6 +214,7 @@ void TForm1::ConnectHandlers()
     connect(OpenSkyTimer, &QTimer::timeout, this, &TForm1::OpenSkyTimerTimer);
     connect(serviceClock_, &QTimer::timeout, this, &TForm1::RefreshServiceStatus);
     serviceClock_->start();
+    servicePanel_->installEventFilter(this);
     connect(&VOK_SERVER, &DdeEndpoint::StateChanged, this, &TForm1::ShowDdeState);
     ShowDdeState();
     inputHold_ = new InputHold(*this, [this] { return station_.pollInProgress; }, this);
@@ -235,6 +241,27 @@ void TForm1::FormCreate()
     OpenSkyTimer->setInterval(station_.state.PollSeconds * 1000);
     RefreshServiceStatus();
     ShowLists();
+    if (store_) {
+        store_->Load([this](const SecretStore::Result& result) {
+            // Typed in meanwhile: that choice stands.
+            if (result.outcome == SecretStore::Outcome::Done && !station_.service.GetCredentials())
+                station_.service.SetCredentials(result.credentials);
+            RefreshServiceStatus();
+        });
+    }
+}
+
+void TForm1::OpenAccountDialog()
+{
+    if (!accountDialog_) {
+        accountDialog_ = new AccountDialog(
+            station_.service, [this] { return station_.state.TokenUrl; }, store_, station_.fetchTimeoutMs, this);
+        accountDialog_->setWindowFlag(Qt::Window);
+        connect(accountDialog_, &AccountDialog::CredentialsChanged, this, &TForm1::RefreshServiceStatus);
+    }
+    accountDialog_->show();
+    accountDialog_->raise();
+    accountDialog_->activateWindow();
 }
 
 void TForm1::FormClose(QCloseEvent* event)
@@ -325,6 +352,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     // The key goes on to the field afterwards, Enter included.
     if (watched == Edit7 && event->type() == QEvent::KeyPress)
         Edit7KeyPress(*static_cast<QKeyEvent*>(event));
+    if (watched == servicePanel_ && event->type() == QEvent::MouseButtonDblClick)
+        OpenAccountDialog();
     return QWidget::eventFilter(watched, event);
 }
 

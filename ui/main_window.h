@@ -8,7 +8,9 @@
 #include "station.h"
 #include "window_port.h"
 
+class AccountDialog;
 class CaptionPanel;
+class SecretStore;
 class DdeEndpoint;
 class QLabel;
 class QLineEdit;
@@ -25,10 +27,13 @@ class TForm1 : public QWidget, public WindowPort {
 public:
     // The DDE endpoint is the item that publications go to; it outlives
     // the window.
-    explicit TForm1(DdeEndpoint& dde, QWidget* parent = nullptr);
+    // With a secret store, the stored account is signed in at start.
+    explicit TForm1(DdeEndpoint& dde, QWidget* parent = nullptr, SecretStore* store = nullptr);
     ~TForm1() override;
 
     Station& station() { return station_; }
+    // The account dialog, opened by a double click on the service panel.
+    AccountDialog* accountDialog() const { return accountDialog_; }
 
     // Shows the lines the station has put into the lists. Runs by itself
     // soon after they change, and at the end of every handler that polls.
@@ -72,6 +77,7 @@ private:
     void OpenSkyTimerTimer();
     void ShowDdeState();
     void RefreshServiceStatus();
+    void OpenAccountDialog();
 
     // Components, in the order the window declares them.
     QLabel* Label1 = nullptr;
@@ -99,6 +105,8 @@ private:
     StatusPanel* servicePanel_ = nullptr;
     // Counts a service wait down between polls.
     QTimer* serviceClock_ = nullptr;
+    SecretStore* store_ = nullptr;
+    AccountDialog* accountDialog_ = nullptr;
 
     Station station_{*this};
     std::optional<ListBuffer> rawLines_;   // Memo1

@@ -30,7 +30,7 @@ public:
         Behaviour behaviour = Behaviour::Answer;
         std::chrono::milliseconds pause{0}; // Slowly only
         std::size_t pieceSize = 1024;       // Slowly only
-        std::vector<std::string> headers;   // more header lines, "Name: value"
+        std::vector<std::string> headers{}; // more header lines, "Name: value"
     };
 
     // A request as received: its method, target, header lines and body (read

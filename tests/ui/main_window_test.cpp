@@ -109,7 +109,10 @@ private slots:
         const TextList expected = {"[Avistrel]",       "Add=https://opensky-network.org/api/states/all?",
                                    "Qth_Lat=46.0000",  "Qth_Lon=11.0000",
                                    "Qth_Alt=650.0000", "ScP=jn56tr",
-                                   "Radius=0.7000"};
+                                   "Radius=0.7000",
+                                   "TokenUrl=https://auth.opensky-network.org/auth/realms/opensky-network/"
+                                   "protocol/openid-connect/token",
+                                   "PollSeconds=10"};
         QCOMPARE(SplitLines(text.toStdString()), expected);
     }
 
@@ -175,7 +178,9 @@ private slots:
         const QMap<QString, QString> expected = {{"Edit6", "46.7292/11.6250"},
                                                  {"Edit3", "ScatterPoint Radius"},
                                                  {"Memo2", "ondBclick = select track!"},
-                                                 {"Memo1", "onclick = datarequest!"}};
+                                                 {"Memo1", "onclick = datarequest!"},
+                                                 {"ServicePanel", "OpenSky: anonymous: 400 credits a day\n"
+                                                                  "Double-click for the account dialog."}};
         QCOMPARE(hints, expected);
 
         const QMap<QString, QString> spoken = {{"Edit1", "QTH Lat"},  {"Edit2", "QTH Lon"},    {"Edit4", "QTH Alt"},
