@@ -61,6 +61,8 @@ bool ServiceSession::TokenDue(WallTime now) const
 void ServiceSession::FetchToken(const std::string& tokenUrl, WallTime now, const CurlRunner& run)
 {
     token_.reset();
+    if (!credentials_)
+        return;
     const ServiceFetch fetch =
         run(FetchArguments(tokenUrl), TokenRequestConfig(credentials_->clientId, credentials_->clientSecret));
     const TokenAnswer answer = ReadTokenAnswer(fetch.report, JoinLines(fetch.output));
