@@ -51,6 +51,8 @@ void ServiceSession::SetCredentials(std::optional<Credentials> credentials)
     signInRefused_ = false;
     signInProblem_.clear();
     lastText_.clear();
+    // Another caller has credits of its own: a rate-limit wait was not its.
+    gate_ = RequestGate();
 }
 
 bool ServiceSession::TokenDue(WallTime now) const

@@ -29,7 +29,8 @@ public:
     static constexpr std::chrono::seconds kTokenRetryWait{60};
 
     // Credentials for this run; nothing means anonymous. A change drops the
-    // token and any sign-in refusal.
+    // token, any sign-in refusal and any wait (the new caller has credits of
+    // its own).
     void SetCredentials(std::optional<Credentials> credentials);
     const std::optional<Credentials>& GetCredentials() const { return credentials_; }
 

@@ -114,4 +114,15 @@ TEST(ServiceSession, TokenGoesOnStandardInputAndIsRenewedAtItsTime)
     EXPECT_EQ(session.StatusText(kNow + seconds(10)), "OpenSky: 3,998 credits left, lasts to " + ClockText(kNow + seconds(10 + 3998 * 10)));
 }
 
+TEST(ServiceSession, NewCredentialsEndARateLimitWait)
+{
+    ServiceSession session;
+    ScriptedCurl curl{{{Report("0\t429\t0\t0\t3600")}}};
+    session.Query("http://h/?", "http://h/token", 1, 10, kNow, std::ref(curl));
+    ASSERT_FALSE(session.MayQuery(kNow + seconds(10)));
+    session.SetCredentials(Credentials{"alice", "pw"});
+    EXPECT_TRUE(session.MayQuery(kNow + seconds(10)));
+    EXPECT_EQ(session.StatusText(kNow), "OpenSky: signing in as alice at the next query");
+}
+
 } // namespace
