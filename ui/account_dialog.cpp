@@ -95,7 +95,8 @@ void AccountDialog::Say(const QString& text)
 
 bool AccountDialog::Typed(Credentials& credentials)
 {
-    // Checked as a file would be, so that what cannot be sent is refused here.
+    // Checked as a file's texts are, so that what cannot be sent is refused
+    // here rather than by the token endpoint.
     const std::string json = CredentialsStoreText({FromWindowText(clientId_->text().trimmed()),
                                                    FromWindowText(secret_->text())});
     const CredentialsRead read = ReadCredentialsJson(json);
@@ -174,20 +175,17 @@ void AccountDialog::Save()
 
 void AccountDialog::Saved(const Credentials& credentials, const SecretStore::Result& result)
 {
-    {
-        switch (result.outcome) {
-        case SecretStore::Outcome::Done:
-            session_.SetCredentials(credentials);
-            secret_->clear();
-            Say(QStringLiteral("Stored in the secret store; the next query signs in."));
-            emit CredentialsChanged();
-            break;
-        case SecretStore::Outcome::NoStore:
-            Say(ToWindowText(result.message) +
-                QStringLiteral(". Nothing was stored. Use the credentials for this run only?"));
-            break;
-        default: Say(ToWindowText(result.message) + QStringLiteral(". Nothing was stored.")); break;
-        }
+    switch (result.outcome) {
+    case SecretStore::Outcome::Done:
+        session_.SetCredentials(credentials);
+        secret_->clear();
+        Say(QStringLiteral("Stored in the secret store; the next query signs in."));
+        emit CredentialsChanged();
+        break;
+    case SecretStore::Outcome::NoStore:
+        Say(ToWindowText(result.message) + QStringLiteral(". Nothing was stored. Use the credentials for this run only?"));
+        break;
+    default: Say(ToWindowText(result.message) + QStringLiteral(". Nothing was stored.")); break;
     }
 }
 

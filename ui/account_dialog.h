@@ -29,6 +29,9 @@ public:
     // The outcome of the latest action, as the dialog shows it.
     QString Result() const;
 
+    // Fills the fields from a credentials file, as the file dialog does.
+    void LoadFrom(const QString& path);
+
 signals:
     // The session's credentials changed: the service panel has news.
     void CredentialsChanged();
@@ -36,11 +39,6 @@ signals:
 private:
     bool Typed(Credentials& credentials);
     void LoadFile();
-public:
-    // Fills the fields from a credentials file, as the file dialog does.
-    void LoadFrom(const QString& path);
-
-private:
     void Test();
     void Save();
     void Saved(const Credentials& credentials, const SecretStore::Result& result);
