@@ -85,6 +85,24 @@ private slots:
         QCOMPARE(session.Child<QLabel>("StatusPanel1")->text(), QString());
     }
 
+    void panelCountsTheWaitDownBetweenPolls()
+    {
+        service->SetCredits(0, 0);
+        service->SetRetryAfter(600);
+        WindowSession session(Settings());
+        QVERIFY(session.Show());
+        WallTime now = WallClock::now();
+        session.form->station().clock = [&now] { return now; };
+        session.Click("Memo1");
+        QLabel* panel = Panel(session);
+        QTRY_VERIFY(panel->text().startsWith(QStringLiteral("OpenSky: rate limit reached, next try ")));
+        QVERIFY(panel->text().endsWith(QStringLiteral("(in 10:00)")));
+        now += std::chrono::seconds(5);
+        QTRY_VERIFY(panel->text().endsWith(QStringLiteral("(in 9:55)")));
+        QCOMPARE(panel->accessibleDescription(), panel->text());
+        QCOMPARE(service->StatesRequests(), 1);
+    }
+
     void dialogTestsWithoutHoldingTheWindow()
     {
         WindowSession session(Settings());
