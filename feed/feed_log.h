@@ -3,5 +3,6 @@
 #include <QLoggingCategory>
 
 // avistrel.feed: what was fetched, what came back and what was listed.
-// Debug and info are off unless QT_LOGGING_RULES switches them on.
+// Switched on with QT_LOGGING_RULES="avistrel.feed.debug=true". Never a
+// secret or a token in it: at most a length or the last four characters.
 Q_DECLARE_LOGGING_CATEGORY(lcFeed)

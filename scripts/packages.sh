@@ -1,13 +1,14 @@
 # Debian packages the build and the tests need; sourced by the other scripts.
 BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libsimdjson-dev
+  qt6-base-dev libgl-dev libsimdjson-dev qtkeychain-qt6-dev libsecret-1-0
   curl dbus fonts-dejavu-core
 )
 TEST_PACKAGES=(
   "${BUILD_PACKAGES[@]}"
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libglib2.0-bin libhamlib-utils
+  gnome-keyring
   clang-14 libclang-rt-14-dev
 )
 

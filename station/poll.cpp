@@ -7,7 +7,10 @@
 
 #include "argument_text.h"
 #include "command_runner.h"
+#include "curl_fetch.h"
 #include "feed_poll.h"
+#include "quota.h"
+#include "source_choice.h"
 #include "text_list.h"
 #include "track_follower.h"
 
@@ -27,6 +30,42 @@ private:
     bool& flag_;
 };
 
+// The state-vector service: signed in or not, within its waits and credits.
+// What came back is read like any other answer.
+RunResult FetchFromService(Station& station, QEventLoop::ProcessEventsFlags events)
+{
+    StationState& st = station.state;
+    ServiceSession& service = station.service;
+    // No shell: the address is one argument after --url (FetchArguments).
+    ServiceFetch fetch = service.Query(
+        st.QueryUrl, st.TokenUrl, CreditsPerQuery(BoxArea(st.ScatterRadius)), st.PollSeconds, station.clock(),
+        [&station, events](const std::vector<std::string>& arguments, const std::string& input) {
+            return RunCurl(arguments, input, station.fetchTimeoutMs, &station.closing, events);
+        });
+    RunResult answer;
+    answer.outcome = RunOutcome::Exited;
+    answer.output = std::move(fetch.output);
+    return answer;
+}
+
+// A receiver: fetched as it stands, with an output cap, so that an address
+// such as file:///dev/zero cannot fill memory.
+RunResult FetchFromReceiver(Station& station, QEventLoop::ProcessEventsFlags events)
+{
+    const StationState& st = station.state;
+    // No shell: the address is one argument, and --url keeps one that
+    // begins with "-" from being read as an option. Its bytes reach curl as
+    // stored; only those that are not UTF-8 go as %XX.
+    const std::string bytes = ArgumentText(st.QueryUrl);
+    RunRequest request;
+    request.program = QStringLiteral("curl");
+    request.arguments = {QStringLiteral("--url"), QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()))};
+    request.timeoutMs = station.fetchTimeoutMs;
+    request.outputLimit = FeedOutputLimit(st, request.outputLimit);
+    request.events = events;
+    return RunCaptured(request, &station.closing);
+}
+
 } // namespace
 
 void OpenSkyTimerTimer(Station& station)
@@ -36,28 +75,28 @@ void OpenSkyTimerTimer(Station& station)
     const PollGuard guard(station.pollInProgress);
 
     StationState& st = station.state;
+    const bool fromService = SourceOfAddress(st.QueryBase) == FeedSource::OpenSky;
+    ServiceSession& service = station.service;
+    if (fromService && !service.MayQuery(station.clock())) {
+        // A rate-limit wait or a back-off: no request. The lists, and the
+        // reset value the failed query published, stay as they are.
+        station.window.SetServiceStatus(service.StatusText(station.clock()));
+        return;
+    }
+
     st.QueryUrl = FeedAddress(st);
     station.window.SetRawText(st.QueryUrl);
     station.window.ClearTrackList();
 
-    // No shell: the address is one argument, and --url keeps one that
-    // begins with "-" from being read as an option. Its bytes reach curl as
-    // stored; only those that are not UTF-8 go as %XX.
-    const std::string bytes = ArgumentText(st.QueryUrl);
-    const QString address = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     // Events meanwhile: all of them when the window holds back its own input
     // during a poll, so that a close request from the desktop gets through.
     const auto events = station.windowHoldsInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
-    RunRequest request;
-    request.program = QStringLiteral("curl");
-    request.arguments = {QStringLiteral("--url"), address};
-    request.timeoutMs = station.fetchTimeoutMs;
-    request.outputLimit = FeedOutputLimit(st, request.outputLimit);
-    request.events = events;
-    const RunResult fetched = RunCaptured(request, &station.closing);
+    const RunResult fetched = fromService ? FetchFromService(station, events) : FetchFromReceiver(station, events);
     // A close has written the settings: nothing more is shown or published.
     if (station.closing)
         return;
+    if (fromService)
+        station.window.SetServiceStatus(service.StatusText(station.clock()));
     WaitPumping(kWaitAfterFetchMs, events);
     if (station.closing)
         return;

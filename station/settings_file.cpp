@@ -1,5 +1,7 @@
 #include "settings_file.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -12,23 +14,26 @@
 
 namespace {
 
-// Keys, in the order they are read and written.
-constexpr const char* kAddKey = "Add";
-constexpr const char* kLatKey = "Qth_Lat";
-constexpr const char* kLonKey = "Qth_Lon";
-constexpr const char* kAltKey = "Qth_Alt";
-constexpr const char* kLocatorKey = "ScP";
-constexpr const char* kRadiusKey = "Radius";
-// The rotator's keys follow the six above.
-constexpr const char* kRotatorKey = "Rotator";
-constexpr const char* kRotMinElKey = "RotMinEl";
-constexpr const char* kRotStepKey = "RotStep";
-
-constexpr const char* kDefaultLat = "46.0";
-constexpr const char* kDefaultLon = "11.0";
-constexpr const char* kDefaultAlt = "650";
-constexpr const char* kDefaultLocator = "jn56tr";
-constexpr const char* kDefaultRadius = "0.7";
+// The keys, in the order they are read and written, with their defaults.
+enum Key { kAdd, kLat, kLon, kAlt, kLocator, kRadius, kTokenUrl, kPollSeconds, kRotator, kRotMinEl, kRotStep, kKeyCount };
+struct KeyInfo {
+    const char* name;
+    const char* defaultValue;
+};
+const RotatorSettings kRotatorDefaults;
+const KeyInfo kKeys[kKeyCount] = {
+    {"Add", kDefaultQueryBase},
+    {"Qth_Lat", "46.0"},
+    {"Qth_Lon", "11.0"},
+    {"Qth_Alt", "650"},
+    {"ScP", "jn56tr"},
+    {"Radius", "0.7"},
+    {"TokenUrl", kDefaultTokenUrl},
+    {"PollSeconds", "10"},
+    {"Rotator", kRotatorDefaults.address.c_str()},
+    {"RotMinEl", kRotatorDefaults.minElevation.c_str()},
+    {"RotStep", kRotatorDefaults.step.c_str()},
+};
 
 // Write widths; they never pad, since 4 decimals make at least 6 characters.
 constexpr int kPositionWidth = 4;
@@ -52,20 +57,22 @@ std::string SettingsPath(Station& station)
 void IniFileLesen(Station& station)
 {
     StationState& s = station.state;
-    NumberText latText, lonText, altText, radiusText;
+    std::string values[kKeyCount];
     {
         const IniFile ini(SettingsPath(station));
-        s.QueryBase = ini.ReadString(kSettingsSection, kAddKey, kDefaultQueryBase);
-        latText = ini.ReadString(kSettingsSection, kLatKey, kDefaultLat);
-        lonText = ini.ReadString(kSettingsSection, kLonKey, kDefaultLon);
-        altText = ini.ReadString(kSettingsSection, kAltKey, kDefaultAlt);
-        s.ScatterLocator = ini.ReadString(kSettingsSection, kLocatorKey, kDefaultLocator);
-        radiusText = ini.ReadString(kSettingsSection, kRadiusKey, kDefaultRadius);
-        const RotatorSettings defaults;
-        station.rotator.address = ini.ReadString(kSettingsSection, kRotatorKey, defaults.address);
-        station.rotator.minElevation = ini.ReadString(kSettingsSection, kRotMinElKey, defaults.minElevation);
-        station.rotator.step = ini.ReadString(kSettingsSection, kRotStepKey, defaults.step);
+        for (int key = 0; key < kKeyCount; ++key)
+            values[key] = ini.ReadString(kSettingsSection, kKeys[key].name, kKeys[key].defaultValue);
     }
+    s.QueryBase = values[kAdd];
+    const NumberText latText = values[kLat];
+    const NumberText lonText = values[kLon];
+    const NumberText altText = values[kAlt];
+    s.ScatterLocator = values[kLocator];
+    const NumberText radiusText = values[kRadius];
+    s.TokenUrl = values[kTokenUrl];
+    station.rotator.address = values[kRotator];
+    station.rotator.minElevation = values[kRotMinEl];
+    station.rotator.step = values[kRotStep];
 
     const struct {
         const NumberText& text;
@@ -82,6 +89,15 @@ void IniFileLesen(Station& station)
         number.field = parsed.value;
         if (!parsed.ok())
             station.window.SetStatusText(0, number.message);
+    }
+
+    // Before the fields, so that the locator's message still comes last.
+    const ParseResult<std::int32_t> poll = ParseInteger(values[kPollSeconds]);
+    if (poll.ok()) {
+        s.PollSeconds = std::clamp(poll.value, kShortestPollSeconds, kLongestPollSeconds);
+    } else {
+        s.PollSeconds = kDefaultPollSeconds;
+        station.window.SetStatusText(0, "PollSeconds Error!");
     }
 
     station.window.SetFieldText(Field::Edit1, latText.str());
@@ -102,14 +118,20 @@ void IniFileSchreiben(Station& station)
     const StoredNumber altText = StoredNumberText(s.QthAlt, kPositionWidth);
     const StoredNumber radiusText = StoredNumberText(s.ScatterRadius, kRadiusWidth);
 
+    std::string values[kKeyCount];
+    values[kAdd] = s.QueryBase;
+    values[kLat] = latText.str();
+    values[kLon] = lonText.str();
+    values[kAlt] = altText.str();
+    values[kLocator] = s.ScatterLocator.str();
+    values[kRadius] = radiusText.str();
+    values[kTokenUrl] = s.TokenUrl;
+    values[kPollSeconds] = std::to_string(s.PollSeconds);
+    values[kRotator] = station.rotator.address;
+    values[kRotMinEl] = station.rotator.minElevation;
+    values[kRotStep] = station.rotator.step;
+
     IniFile ini(SettingsPath(station));
-    ini.WriteString(kSettingsSection, kAddKey, s.QueryBase);
-    ini.WriteString(kSettingsSection, kLatKey, latText.str());
-    ini.WriteString(kSettingsSection, kLonKey, lonText.str());
-    ini.WriteString(kSettingsSection, kAltKey, altText.str());
-    ini.WriteString(kSettingsSection, kLocatorKey, s.ScatterLocator.str());
-    ini.WriteString(kSettingsSection, kRadiusKey, radiusText.str());
-    ini.WriteString(kSettingsSection, kRotatorKey, station.rotator.address);
-    ini.WriteString(kSettingsSection, kRotMinElKey, station.rotator.minElevation);
-    ini.WriteString(kSettingsSection, kRotStepKey, station.rotator.step);
+    for (int key = 0; key < kKeyCount; ++key)
+        ini.WriteString(kSettingsSection, kKeys[key].name, values[key]);
 }

@@ -7,14 +7,21 @@
 inline constexpr const char* kSettingsFileName = "Avistrel.ini";
 inline constexpr const char* kSettingsSection = "Avistrel";
 inline constexpr const char* kDefaultQueryBase = "https://opensky-network.org/api/states/all?";
+inline constexpr const char* kDefaultTokenUrl =
+    "https://auth.opensky-network.org/auth/realms/opensky-network/protocol/openid-connect/token";
+// The poll interval: its default, and the shortest and longest allowed.
+inline constexpr int kDefaultPollSeconds = 10;
+inline constexpr int kShortestPollSeconds = 5;
+inline constexpr int kLongestPollSeconds = 24 * 3600;
 
-// Reads the six keys (defaults for missing ones), stores the numbers in the
+// Reads the keys (defaults for missing ones), stores the numbers in the
 // state whether they parse or not, reports each that does not in panel 0,
 // fills the input fields (their change handlers run) and converts the
-// scatter point.
+// scatter point. PollSeconds is held to 5 .. 86400; one that is no whole
+// number gives the default and "PollSeconds Error!".
 void IniFileLesen(Station& station);
 
-// Writes the six keys from the state, not from the fields. Throws
+// Writes the keys from the state, not from the fields, in their order. Throws
 // SettingsWriteError (ini_file.h) at the first key that cannot be written;
 // the keys before it stay written.
 void IniFileSchreiben(Station& station);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "aircraft_record.h"
 #include "publication_listener.h"
+#include "request_gate.h"
 #include "rotator_settings.h"
+#include "service_session.h"
 #include "station_state.h"
 #include "window_port.h"
 
@@ -33,4 +36,9 @@ struct Station {
     // Settings kept for the rotator, and who is told of every publication.
     RotatorSettings rotator;
     PublicationListener* publicationListener = nullptr;
+
+    // The state-vector service: sign-in, waits, credits, the panel's text.
+    ServiceSession service;
+    // The time the service's waits and credits are reckoned in (tests set it).
+    std::function<WallTime()> clock = [] { return WallClock::now(); };
 };

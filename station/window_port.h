@@ -43,12 +43,13 @@ public:
     // OpenSkyTimer: enabling starts a fresh 10-second count.
     virtual void SetTimerEnabled(bool enabled) = 0;
 
+    // The service panel: what the data source (the service or a receiver)
+    // said last, in full.
+    virtual void SetServiceStatus(const std::string& text) = 0;
+
     // VOK_SERVER: the published item's text; every call announces a change.
     virtual void SetDdeItemText(const std::string& text) = 0;
 
     // The aircraft of the latest poll as values, in track-list order.
     virtual void SetAircraft(const std::vector<AircraftRecord>& aircraft) = 0;
-
-    // The service panel: how the data source is doing, in words.
-    virtual void SetServiceStatus(const std::string& text) = 0;
 };

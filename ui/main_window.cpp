@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "account_dialog.h"
 #include "app_icon.h"
 #include "caption_panel.h"
 #include "dde_endpoint.h"
@@ -17,6 +18,8 @@
 #include "number_fields.h"
 #include "polling_control.h"
 #include "rotator_panel.h"
+#include "secret_store.h"
+#include "settings_file.h"
 #include "status_panel.h"
 #include "text_list.h"
 #include "text_list_view.h"
@@ -24,7 +27,7 @@
 
 namespace {
 
-constexpr int kPollIntervalMs = 10000;
+constexpr int kServiceClockMs = 1000;
 
 // The window's frame and client area, and the distances that anchoring
 // keeps from the right and bottom edges at any size.
@@ -40,6 +43,7 @@ constexpr int kPanelRightGap = 687 - 576;
 constexpr int kStatusBarHeight = 27;
 constexpr int kStatusPanel0Width = 450;
 constexpr int kStatusPanel1Width = 50;
+constexpr int kServicePanelWidth = 100;
 
 // The label sizes were made for a narrower font than most systems have;
 // narrowed a little, every label's text fits its place.
@@ -83,7 +87,8 @@ TextListView* MakeList(QWidget* parent, const char* name, const char* spoken, co
 
 } // namespace
 
-TForm1::TForm1(DdeEndpoint& dde, QWidget* parent) : QWidget(parent), VOK_SERVER(dde)
+TForm1::TForm1(DdeEndpoint& dde, QWidget* parent, SecretStore* store)
+    : QWidget(parent), VOK_SERVER(dde), store_(store)
 {
     setObjectName(QStringLiteral("Form1"));
     CreateComponents();
@@ -156,26 +161,33 @@ void TForm1::CreateComponents()
     statusPanel0_ = new StatusPanel(kStatusPanel0Width, StatusPanel::Room::Yields);
     statusPanel0_->setObjectName(QStringLiteral("StatusPanel0"));
     statusPanel0_->setAccessibleName(QStringLiteral("Status"));
-    // Panel 1 takes the rest of the bar, and never less than its text.
+    // Panel 1 never takes less than its text.
     statusPanel1_ = new StatusPanel(kStatusPanel1Width, StatusPanel::Room::KeepsText);
     statusPanel1_->setObjectName(QStringLiteral("StatusPanel1"));
     statusPanel1_->setAccessibleName(QStringLiteral("Published value"));
     ddeState_ = new StatusPanel(0, StatusPanel::Room::KeepsText);
     ddeState_->setObjectName(QStringLiteral("DdeState"));
     ddeState_->setAccessibleName(QStringLiteral("DDE endpoint"));
+    // It yields room first and takes what a wider window gives: panel 0
+    // keeps its width, and the whole text is in the tool tip and the
+    // accessible description.
+    servicePanel_ = new StatusPanel(kServicePanelWidth, StatusPanel::Room::Yields);
+    servicePanel_->setObjectName(QStringLiteral("ServicePanel"));
+    servicePanel_->setAccessibleName(QStringLiteral("Data source"));
     StatusBar1->addWidget(statusPanel0_);
-    StatusBar1->addWidget(statusPanel1_, 1);
+    StatusBar1->addWidget(statusPanel1_);
+    StatusBar1->addPermanentWidget(servicePanel_, 1);
     StatusBar1->addPermanentWidget(ddeState_);
-    serviceStatus_ = new StatusPanel(0, StatusPanel::Room::KeepsText);
-    serviceStatus_->setObjectName(QStringLiteral("ServiceStatus"));
-    serviceStatus_->setAccessibleName(QStringLiteral("Data source"));
-    StatusBar1->addPermanentWidget(serviceStatus_);
 
     OpenSkyTimer = new QTimer(this);
     OpenSkyTimer->setObjectName(QStringLiteral("OpenSkyTimer"));
-    OpenSkyTimer->setInterval(kPollIntervalMs);
-    // The next poll 10 s after the last, not anywhere in a coarse timer's 5 %.
+    OpenSkyTimer->setInterval(kDefaultPollSeconds * 1000);
+    // The next poll a whole interval after the last, not anywhere in a
+    // coarse timer's 5 %.
     OpenSkyTimer->setTimerType(Qt::PreciseTimer);
+    serviceClock_ = new QTimer(this);
+    serviceClock_->setObjectName(QStringLiteral("ServiceClock"));
+    serviceClock_->setInterval(kServiceClockMs);
     VOK_SERVER.setObjectName(QStringLiteral("VOK_DATA"));
 
     for (QWidget* label : {Label1, Label2, Label3, Label4, Label6, Label7})
@@ -212,6 +224,9 @@ void TForm1::ConnectHandlers()
     connect(Memo2, &TextListView::doubleClicked, this, &TForm1::Memo2DblClick);
     Edit7->installEventFilter(this);
     connect(OpenSkyTimer, &QTimer::timeout, this, &TForm1::OpenSkyTimerTimer);
+    connect(serviceClock_, &QTimer::timeout, this, &TForm1::RefreshServiceStatus);
+    serviceClock_->start();
+    servicePanel_->installEventFilter(this);
     connect(&VOK_SERVER, &DdeEndpoint::StateChanged, this, &TForm1::ShowDdeState);
     ShowDdeState();
     inputHold_ = new InputHold(*this, [this] { return station_.pollInProgress; }, this);
@@ -236,7 +251,30 @@ QLineEdit* TForm1::FieldEdit(Field field) const
 void TForm1::FormCreate()
 {
     ::FormCreate(station_);
+    OpenSkyTimer->setInterval(station_.state.PollSeconds * 1000);
+    RefreshServiceStatus();
     ShowLists();
+    if (store_) {
+        store_->Load([this](const SecretStore::Result& result) {
+            // Typed in meanwhile: that choice stands.
+            if (result.outcome == SecretStore::Outcome::Done && !station_.service.GetCredentials())
+                station_.service.SetCredentials(result.credentials);
+            RefreshServiceStatus();
+        });
+    }
+}
+
+void TForm1::OpenAccountDialog()
+{
+    if (!accountDialog_) {
+        accountDialog_ = new AccountDialog(
+            station_.service, [this] { return station_.state.TokenUrl; }, store_, station_.fetchTimeoutMs, this);
+        accountDialog_->setWindowFlag(Qt::Window);
+        connect(accountDialog_, &AccountDialog::CredentialsChanged, this, &TForm1::RefreshServiceStatus);
+    }
+    accountDialog_->show();
+    accountDialog_->raise();
+    accountDialog_->activateWindow();
 }
 
 void TForm1::FormClose(QCloseEvent* event)
@@ -305,6 +343,13 @@ void TForm1::ShowDdeState()
     ddeState_->setAccessibleDescription(ToWindowText(VOK_SERVER.StatusText()));
 }
 
+void TForm1::RefreshServiceStatus()
+{
+    // Between polls only a wait's countdown changes; an unchanged text is
+    // not set again.
+    SetServiceStatus(station_.service.StatusText(station_.clock()));
+}
+
 void TForm1::closeEvent(QCloseEvent* event)
 {
     FormClose(event);
@@ -321,6 +366,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     // The key goes on to the field afterwards, Enter included.
     if (watched == Edit7 && event->type() == QEvent::KeyPress)
         Edit7KeyPress(*static_cast<QKeyEvent*>(event));
+    if (watched == servicePanel_ && event->type() == QEvent::MouseButtonDblClick)
+        OpenAccountDialog();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -371,12 +418,6 @@ std::vector<std::string> TForm1::TrackLines() const { return trackLines_->Lines(
 
 void TForm1::SetAircraft(const std::vector<AircraftRecord>& aircraft) { aircraft_ = aircraft; }
 
-void TForm1::SetServiceStatus(const std::string& text)
-{
-    serviceStatus_->setText(ToWindowText(text));
-    serviceStatus_->setAccessibleDescription(serviceStatus_->text());
-}
-
 void TForm1::SetStatusText(int panel, const std::string& text)
 {
     (panel == 0 ? statusPanel0_ : statusPanel1_)->setText(ToWindowText(text));
@@ -424,3 +465,13 @@ void TForm1::SetTimerEnabled(bool enabled)
 }
 
 void TForm1::SetDdeItemText(const std::string& text) { VOK_SERVER.SetItemText(text); }
+
+void TForm1::SetServiceStatus(const std::string& text)
+{
+    const QString shown = ToWindowText(text);
+    if (servicePanel_->text() == shown)
+        return;
+    servicePanel_->setText(shown);
+    servicePanel_->setToolTip(shown + QStringLiteral("\nDouble-click for the account dialog."));
+    servicePanel_->setAccessibleDescription(shown);
+}

@@ -8,7 +8,9 @@
 #include "station.h"
 #include "window_port.h"
 
+class AccountDialog;
 class CaptionPanel;
+class SecretStore;
 class DdeEndpoint;
 class QLabel;
 class QLineEdit;
@@ -26,10 +28,13 @@ class TForm1 : public QWidget, public WindowPort {
 public:
     // The DDE endpoint is the item that publications go to; it outlives
     // the window.
-    explicit TForm1(DdeEndpoint& dde, QWidget* parent = nullptr);
+    // With a secret store, the stored account is signed in at start.
+    explicit TForm1(DdeEndpoint& dde, QWidget* parent = nullptr, SecretStore* store = nullptr);
     ~TForm1() override;
 
     Station& station() { return station_; }
+    // The account dialog, opened by a double click on the service panel.
+    AccountDialog* accountDialog() const { return accountDialog_; }
 
     // Shows the lines the station has put into the lists. Runs by itself
     // soon after they change, and at the end of every handler that polls.
@@ -76,6 +81,8 @@ private:
     void Edit7KeyPress(const QKeyEvent& event);
     void OpenSkyTimerTimer();
     void ShowDdeState();
+    void RefreshServiceStatus();
+    void OpenAccountDialog();
 
     // Components, in the order the window declares them.
     QLabel* Label1 = nullptr;
@@ -101,7 +108,11 @@ private:
     StatusPanel* statusPanel1_ = nullptr;
     StatusPanel* ddeState_ = nullptr;
     RotatorPanel* rotatorPanel_ = nullptr; // follows publications with the rotator
-    StatusPanel* serviceStatus_ = nullptr;
+    StatusPanel* servicePanel_ = nullptr;
+    // Counts a service wait down between polls.
+    QTimer* serviceClock_ = nullptr;
+    SecretStore* store_ = nullptr;
+    AccountDialog* accountDialog_ = nullptr;
     std::vector<AircraftRecord> aircraft_;
 
     Station station_{*this};

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fake_window.h"
+#include "fetch_options.h"
 #include "http_fixture.h"
 #include "poll_answer.h"
 #include "state_vectors.h"
@@ -273,9 +274,14 @@ TEST_F(PollTest, AddressReachesCurlAsOneArgumentAfterUrl)
         OpenSkyTimerTimer(station);
     }
 
+    // curl's fixed options, then the address as the one argument after --url.
+    std::string expected;
+    for (const std::string& argument : FetchArguments(station.state.QueryUrl))
+        expected += argument + "\n";
+    ASSERT_THAT(expected, ::testing::EndsWith("\n--url\n" + station.state.QueryUrl + "\n"));
     QFile args(argsFile);
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
-    EXPECT_EQ(args.readAll().toStdString(), "--url\n" + station.state.QueryUrl + "\n");
+    EXPECT_EQ(args.readAll().toStdString(), expected);
     EXPECT_FALSE(QFile::exists(marker));
 }
 
@@ -291,14 +297,15 @@ class AddressBytes : public ::testing::TestWithParam<AddressBytesCase> {};
 
 TEST_P(AddressBytes, ReachCurlAsStoredOrPercentEncoded)
 {
-    // A stand-in curl that writes its second argument down byte for byte.
+    // A stand-in curl that writes its last argument down byte for byte.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString argFile = dir.filePath("arg");
     {
         QFile fake(dir.filePath("curl"));
         ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
-        fake.write("#!/bin/sh\nprintf '%s' \"$2\" > '" + argFile.toLocal8Bit() + "'\n");
+        fake.write("#!/bin/sh\nfor a; do last=$a; done\nprintf '%s' \"$last\" > '" + argFile.toLocal8Bit() +
+                   "'\n");
     }
     QFile::setPermissions(dir.filePath("curl"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     FakeWindow window;

@@ -44,6 +44,9 @@ const std::string kDefaultFile = "[Avistrel]\n"
                                  "Qth_Alt=650.0000\n"
                                  "ScP=jn56tr\n"
                                  "Radius=0.7000\n"
+                                 "TokenUrl=https://auth.opensky-network.org/auth/realms/opensky-network/"
+                                 "protocol/openid-connect/token\n"
+                                 "PollSeconds=10\n"
                                  "Rotator=\n"
                                  "RotMinEl=0\n"
                                  "RotStep=1.0\n";
@@ -136,6 +139,9 @@ TEST_F(SettingsFileTest, CloseStoresTheValuesNotTheFieldTexts)
                           "Qth_Alt=123456.500\n"
                           "ScP=IO91WM\n"
                           "Radius=0.7000\n"
+                          "TokenUrl=https://auth.opensky-network.org/auth/realms/opensky-network/"
+                          "protocol/openid-connect/token\n"
+                          "PollSeconds=10\n"
                           "Rotator=\n"
                           "RotMinEl=0\n"
                           "RotStep=1.0\n");
@@ -255,6 +261,9 @@ TEST_F(SettingsFileTest, WindowsFileReadsAndKeepsItsOtherContent)
                           "Radius=1.2000\r\n"
                           "Extra=\xB0\r\n"
                           "ScP=jn56tr\r\n"
+                          "TokenUrl=https://auth.opensky-network.org/auth/realms/opensky-network/"
+                          "protocol/openid-connect/token\r\n"
+                          "PollSeconds=10\r\n"
                           "Rotator=\r\n"
                           "RotMinEl=0\r\n"
                           "RotStep=1.0\r\n"
@@ -286,7 +295,60 @@ TEST_F(SettingsFileTest, RotatorKeysKeepTheirTexts)
                           "Qth_Lat=46.0000\n"
                           "Qth_Lon=11.0000\n"
                           "Qth_Alt=650.0000\n"
-                          "Radius=0.7000\n");
+                          "Radius=0.7000\n"
+                          "TokenUrl=https://auth.opensky-network.org/auth/realms/opensky-network/"
+                          "protocol/openid-connect/token\n"
+                          "PollSeconds=10\n");
+}
+
+// The service keys: defaults when missing, the poll interval held to 5 s ..
+// a day, written after the six keys of the station in their order.
+TEST_F(SettingsFileTest, ServiceKeys)
+{
+    const struct {
+        const char* lines;
+        const char* tokenUrl;
+        int pollSeconds;
+        const char* message;
+    } cases[] = {
+        {"", kDefaultTokenUrl, 10, ""},
+        {"TokenUrl=http://127.0.0.1:8080/token\nPollSeconds=30\n", "http://127.0.0.1:8080/token", 30, ""},
+        {"PollSeconds=1\n", kDefaultTokenUrl, 5, ""},
+        {"PollSeconds=-20\n", kDefaultTokenUrl, 5, ""},
+        {"PollSeconds=999999999\n", kDefaultTokenUrl, 86400, ""},
+        {"PollSeconds=ten\n", kDefaultTokenUrl, 10, "PollSeconds Error!"},
+        {"PollSeconds=\n", kDefaultTokenUrl, 10, "PollSeconds Error!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Put(std::string("[Avistrel]\nQth_Lat=47.5\n") + c.lines);
+        ProgramRun run;
+        IniFileLesen(run.station);
+        EXPECT_EQ(run.station.state.TokenUrl, c.tokenUrl);
+        EXPECT_EQ(run.station.state.PollSeconds, c.pollSeconds);
+        EXPECT_EQ(run.window.status[0], c.message);
+        // A fresh file shows the order the keys are written in.
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(IniPath())));
+        IniFileSchreiben(run.station);
+        EXPECT_EQ(Contents(), "[Avistrel]\n"
+                              "Add=https://opensky-network.org/api/states/all?\n"
+                              "Qth_Lat=47.5000\n"
+                              "Qth_Lon=11.0000\n"
+                              "Qth_Alt=650.0000\n"
+                              "ScP=jn56tr\n"
+                              "Radius=0.7000\n"
+                              "TokenUrl=" + std::string(c.tokenUrl) + "\n"
+                              "PollSeconds=" + std::to_string(c.pollSeconds) + "\n"
+                              "Rotator=\n"
+                              "RotMinEl=0\n"
+                              "RotStep=1.0\n");
+    }
+    // A bad poll interval does not hide a bad locator's message.
+    Put("[Avistrel]\nPollSeconds=x\nScP=JN5\n");
+    ProgramRun run;
+    IniFileLesen(run.station);
+    EXPECT_EQ(run.window.messages,
+              (std::vector<std::string>{"PollSeconds Error!", "ScatterPoint Locator Error!"}));
 }
 
 void ExpectWriteError(Station& station, const std::string& path)

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -30,6 +32,8 @@ const char* ReasonPhrase(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 401: return "Unauthorized";
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 429: return "Too Many Requests";
@@ -81,7 +85,7 @@ bool SendAll(int fd, std::string_view data, int wakeFd)
 
 // The request's head up to the blank line; empty when the client left or
 // the fixture stopped first.
-std::string ReadRequestHead(int fd, int wakeFd)
+std::string ReadRequestHead(int fd, int wakeFd, std::string& rest)
 {
     std::string head;
     char buffer[4096];
@@ -95,7 +99,29 @@ std::string ReadRequestHead(int fd, int wakeFd)
             return {};
         head.append(buffer, static_cast<std::size_t>(got));
     }
+    const std::size_t end = head.find("\r\n\r\n") + 4;
+    rest = head.substr(end);
+    head.resize(end);
     return head;
+}
+
+// The body after the head, as long as Content-Length says; `body` holds what
+// came with the head already.
+void ReadRequestBody(int fd, int wakeFd, std::size_t length, std::string& body)
+{
+    length = std::min(length, kMaxRequestHead);
+    char buffer[4096];
+    while (body.size() < length) {
+        if (!WaitFor(fd, POLLIN, wakeFd))
+            return;
+        ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (got <= 0)
+            return;
+        body.append(buffer, static_cast<std::size_t>(got));
+    }
+    body.resize(std::min(body.size(), length));
 }
 
 // "GET /path?query HTTP/1.1" gives "/path?query".
@@ -113,10 +139,35 @@ std::string TargetOf(const std::string& head)
 
 std::string HeadersFor(const HttpFixture::Reply& reply)
 {
-    return "HTTP/1.1 " + std::to_string(reply.status) + " " + ReasonPhrase(reply.status) +
-           "\r\nContent-Type: " + reply.contentType +
-           "\r\nContent-Length: " + std::to_string(reply.body.size()) +
-           "\r\nConnection: close\r\n\r\n";
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + ReasonPhrase(reply.status) +
+                       "\r\nContent-Type: " + reply.contentType +
+                       "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n";
+    for (const std::string& line : reply.headers)
+        head += line + "\r\n";
+    return head + "\r\n";
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Method, target and header lines of a request head.
+HttpFixture::Request RequestOf(const std::string& head)
+{
+    HttpFixture::Request request;
+    request.method = head.substr(0, head.find(' '));
+    std::size_t at = head.find("\r\n");
+    while (at != std::string::npos) {
+        const std::size_t next = head.find("\r\n", at + 2);
+        if (next == std::string::npos || next == at + 2)
+            break;
+        request.headers.push_back(head.substr(at + 2, next - at - 2));
+        at = next;
+    }
+    return request;
 }
 
 // Holds the connection open without answering until the client goes away.
@@ -141,6 +192,8 @@ struct HttpFixture::Impl {
     mutable std::mutex mutex;
     std::map<std::string, Reply> replies;
     std::vector<std::string> targets;
+    std::vector<Request> requests;
+    Handler handler;
     std::vector<std::thread> connections;
 
     void AcceptLoop()
@@ -157,10 +210,21 @@ struct HttpFixture::Impl {
         }
     }
 
-    Reply ReplyFor(const std::string& target)
+    Reply ReplyFor(const Request& request)
     {
+        Handler handle;
+        {
+            std::lock_guard lock(mutex);
+            targets.push_back(request.target);
+            requests.push_back(request);
+            handle = handler;
+        }
+        if (handle) {
+            if (std::optional<Reply> reply = handle(request))
+                return *reply;
+        }
         std::lock_guard lock(mutex);
-        targets.push_back(target);
+        const std::string& target = request.target;
         auto it = replies.find(target);
         if (it == replies.end())
             it = replies.find(target.substr(0, target.find('?')));
@@ -175,10 +239,18 @@ struct HttpFixture::Impl {
 
     void Answer(int fd)
     {
-        std::string head = ReadRequestHead(fd, wakeFd);
+        std::string rest;
+        std::string head = ReadRequestHead(fd, wakeFd, rest);
         if (head.empty())
             return;
-        const Reply reply = ReplyFor(TargetOf(head));
+        Request request = RequestOf(head);
+        request.target = TargetOf(head);
+        if (const std::optional<std::string> length = request.Header("Content-Length"))
+            ReadRequestBody(fd, wakeFd, std::strtoul(length->c_str(), nullptr, 10), rest);
+        else
+            rest.clear();
+        request.body = std::move(rest);
+        const Reply reply = ReplyFor(request);
         std::string_view body = reply.body;
         switch (reply.behaviour) {
         case Behaviour::Answer:
@@ -262,6 +334,31 @@ std::string HttpFixture::BaseUrl() const
 std::uint16_t HttpFixture::Port() const
 {
     return impl_->port;
+}
+
+void HttpFixture::Handle(Handler handler)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->handler = std::move(handler);
+}
+
+std::vector<HttpFixture::Request> HttpFixture::Requests() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requests;
+}
+
+std::optional<std::string> HttpFixture::Request::Header(const std::string& name) const
+{
+    const std::string wanted = Lower(name) + ":";
+    for (const std::string& line : headers) {
+        if (Lower(line.substr(0, wanted.size())) == wanted) {
+            std::string value = line.substr(wanted.size());
+            value.erase(0, value.find_first_not_of(' '));
+            return value;
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> HttpFixture::Targets() const

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,23 @@ public:
         Behaviour behaviour = Behaviour::Answer;
         std::chrono::milliseconds pause{0}; // Slowly only
         std::size_t pieceSize = 1024;       // Slowly only
+        std::vector<std::string> headers{}; // more header lines, "Name: value"
     };
+
+    // A request as received: its method, target, header lines and body (read
+    // by Content-Length, at most 64 KiB).
+    struct Request {
+        std::string method;
+        std::string target;
+        std::vector<std::string> headers;
+        std::string body;
+
+        // The value of the first header of that name (any letter case).
+        std::optional<std::string> Header(const std::string& name) const;
+    };
+    // Answers requests instead of the replies set with Serve, as long as it
+    // gives one. Runs on the connection's thread.
+    using Handler = std::function<std::optional<Reply>(const Request&)>;
 
     HttpFixture();
     ~HttpFixture();
@@ -40,12 +58,15 @@ public:
     // A later call for the same target replaces the earlier reply.
     void Serve(const std::string& target, Reply reply);
 
+    void Handle(Handler handler);
+
     // "http://127.0.0.1:PORT", without a slash at the end.
     std::string BaseUrl() const;
     std::uint16_t Port() const;
 
     // The targets of the requests received so far, in order of arrival.
     std::vector<std::string> Targets() const;
+    std::vector<Request> Requests() const;
 
 private:
     struct Impl;

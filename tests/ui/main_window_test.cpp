@@ -153,7 +153,10 @@ private slots:
         const TextList expected = {"[Avistrel]",       "Add=https://opensky-network.org/api/states/all?",
                                    "Qth_Lat=46.0000",  "Qth_Lon=11.0000",
                                    "Qth_Alt=650.0000", "ScP=jn56tr",
-                                   "Radius=0.7000",    "Rotator=",
+                                   "Radius=0.7000",
+                                   "TokenUrl=https://auth.opensky-network.org/auth/realms/opensky-network/"
+                                   "protocol/openid-connect/token",
+                                   "PollSeconds=10",   "Rotator=",
                                    "RotMinEl=0",       "RotStep=1.0"};
         QCOMPARE(SplitLines(text.toStdString()), expected);
     }
@@ -221,7 +224,9 @@ private slots:
                                                  {"Edit3", "ScatterPoint Radius"},
                                                  {"Memo2", "ondBclick = select track!"},
                                                  {"Memo1", "onclick = datarequest!"},
-                                                 {"RotatorPanel", "Rotator: off\nDouble-click to set up the rotator."}};
+                                                 {"RotatorPanel", "Rotator: off\nDouble-click to set up the rotator."},
+                                                 {"ServicePanel", "OpenSky: anonymous: 400 credits a day\n"
+                                                                  "Double-click for the account dialog."}};
         QCOMPARE(hints, expected);
 
         const QMap<QString, QString> spoken = {{"Edit1", "QTH Lat"},  {"Edit2", "QTH Lon"},    {"Edit4", "QTH Alt"},

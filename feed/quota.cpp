@@ -1,0 +1,29 @@
+#include "quota.h"
+
+#include <cmath>
+
+int CreditsPerQuery(double areaSquareDegrees)
+{
+    if (!(areaSquareDegrees <= 400))
+        return 4;
+    if (areaSquareDegrees <= 25)
+        return 1;
+    return areaSquareDegrees <= 100 ? 2 : 3;
+}
+
+double BoxArea(double radiusDegrees)
+{
+    const double side = 2 * std::fabs(radiusDegrees);
+    return side * side;
+}
+
+std::optional<WallTime> CreditsLastTo(std::int64_t credits, int creditsPerQuery, int pollSeconds, WallTime now)
+{
+    if (creditsPerQuery < 1 || pollSeconds < 1 || credits < creditsPerQuery)
+        return std::nullopt;
+    // Held to ten years, so that the arithmetic cannot overflow.
+    constexpr std::int64_t kLongest = 10LL * 366 * 24 * 3600;
+    const std::int64_t queries = credits / creditsPerQuery;
+    const std::int64_t seconds = queries > kLongest / pollSeconds ? kLongest : queries * pollSeconds;
+    return now + std::chrono::seconds(seconds);
+}

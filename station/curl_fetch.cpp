@@ -1,0 +1,52 @@
+#include "curl_fetch.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include "argument_text.h"
+#include "command_runner.h"
+
+namespace {
+
+// Why a curl run gave no answer, for the service panel.
+std::string NoAnswerReason(RunOutcome outcome, int timeoutMs)
+{
+    switch (outcome) {
+    case RunOutcome::NotStarted: return "curl could not be started";
+    case RunOutcome::Exited: return "";
+    case RunOutcome::Crashed: return "curl crashed";
+    case RunOutcome::TimedOut: return "no answer within " + std::to_string(timeoutMs / 1000) + " s";
+    case RunOutcome::TooLarge: return "the answer was too large";
+    case RunOutcome::Cancelled: return "cancelled";
+    }
+    return "";
+}
+
+} // namespace
+
+ServiceFetch RunCurl(const std::vector<std::string>& arguments, const std::string& input, int timeoutMs,
+                     const std::atomic<bool>* cancel, QEventLoop::ProcessEventsFlags events)
+{
+    RunRequest request;
+    request.program = QStringLiteral("curl");
+    // The address's bytes reach curl as stored; only those that are not
+    // UTF-8 go as %XX.
+    for (const std::string& argument : arguments) {
+        const std::string bytes = ArgumentText(argument);
+        request.arguments << QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    request.input = QByteArray(input.data(), static_cast<qsizetype>(input.size()));
+    request.timeoutMs = timeoutMs;
+    request.events = events;
+    RunResult result = RunCaptured(request, cancel);
+    ServiceFetch fetch;
+    fetch.output = std::move(result.output);
+    fetch.report = ReadFetchReport(result.errors);
+    if (result.outcome != RunOutcome::Exited) {
+        // Stopped or never started: whatever curl printed is no answer.
+        fetch.report.reported = false;
+        fetch.report.messages.push_back(NoAnswerReason(result.outcome, timeoutMs));
+    }
+    return fetch;
+}
+

@@ -1,0 +1,361 @@
+#include "poll.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "fake_opensky.h"
+#include "fake_window.h"
+#include "poll_answer.h"
+#include "service_text.h"
+#include "state_vectors.h"
+#include "track_follower.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
+using std::chrono::seconds;
+
+namespace {
+
+constexpr const char* kQuery = "lamin=46.0292&lomin=10.9250&lamax=47.4292&lomax=12.3250";
+const StateVector kSwiss{"4b1815", "SWR123  ", "Switzerland", "11.5", "46.5", "10000.0"};
+const std::string kSwissLine =
+    "1: SWR123:   Az=34.6\xB0   El= 7.6\xB0   Dis= 68.3km     (46.5\xB0 / 11.5\xB0 / 10000m)";
+
+// The poll against the fake service through real curl, on a clock the test
+// moves.
+class ServicePollTest : public ::testing::Test {
+protected:
+    ServicePollTest() : station(window)
+    {
+        StationState& st = station.state;
+        st.QthLat = 46.0;
+        st.QthLon = 11.0;
+        st.QthAlt = 650;
+        st.ScatterLat = 46.7291666666667; // JN56TR
+        st.ScatterLon = 11.625;
+        st.ScatterRadius = 0.7;
+        st.QueryBase = service.StatesBase();
+        st.TokenUrl = service.TokenUrl();
+        st.PollSeconds = 10;
+        station.fetchTimeoutMs = 20000;
+        station.clock = [this] { return now; };
+        service.SetBody(AnswerJson({kSwiss}));
+        // Follow SWR123, so that every publication shows.
+        st.TrackNr = 1;
+        st.TrackCall = "SWR123";
+    }
+
+    // One timer tick, `after` the one before.
+    void Tick(seconds after = seconds(10))
+    {
+        now += after;
+        OpenSkyTimerTimer(station);
+    }
+
+    FakeOpenSky service;
+    FakeWindow window;
+    Station station;
+    WallTime now = WallClock::from_time_t(1'800'000'000);
+};
+
+TEST_F(ServicePollTest, AnonymousUntilTheRateLimitThenNoRequestDuringTheWait)
+{
+    service.SetCredits(2, 0);
+    service.SetRetryAfter(600);
+
+    Tick();
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: 1 credit left, lasts to "));
+    EXPECT_THAT(window.tracks, ElementsAre(kSwissLine));
+    EXPECT_EQ(window.ddeItemTexts.back(), "SWR123/34.6/7.6/68.3");
+    Tick();
+    EXPECT_EQ(window.serviceStatus, "OpenSky: 0 credits left, too few for another query");
+
+    // The credits are gone: 429, and the follower offers the reset value.
+    Tick();
+    EXPECT_EQ(service.StatesRequests(), 3);
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: rate limit reached, next try "));
+    EXPECT_THAT(window.serviceStatus, HasSubstr("(in 10:00)"));
+    EXPECT_THAT(window.tracks, IsEmpty());
+    EXPECT_EQ(window.ddeItemTexts.back(), kResetValue);
+    const std::size_t publications = window.ddeItemTexts.size();
+    const std::vector<std::string> raw = window.raw;
+
+    // The wait: the timer ticks, nothing goes out, the panel counts down,
+    // the reset value stays without being published again.
+    for (int tick = 0; tick < 5; ++tick)
+        Tick();
+    EXPECT_EQ(service.StatesRequests(), 3);
+    EXPECT_THAT(window.serviceStatus, HasSubstr("(in 9:10)"));
+    EXPECT_EQ(window.ddeItemTexts.size(), publications);
+    EXPECT_EQ(window.raw, raw);
+
+    // The retry time has come: the next tick asks again.
+    service.SetCredits(400, 0);
+    Tick(seconds(550));
+    EXPECT_EQ(service.StatesRequests(), 4);
+    EXPECT_EQ(window.serviceStatus, "OpenSky: 399 credits left, lasts to " + ClockText(now + seconds(3990)));
+    EXPECT_THAT(window.tracks, ElementsAre(kSwissLine));
+}
+
+TEST_F(ServicePollTest, RateLimitWithAHugeRetryTimeWaitsADay)
+{
+    service.SetCredits(0, 0);
+    service.SetRetryAfter(1'000'000'000);
+    Tick();
+    EXPECT_THAT(window.serviceStatus, HasSubstr("(in 24:00:00)"));
+    Tick(seconds(24 * 3600 - 20));
+    EXPECT_EQ(service.StatesRequests(), 1);
+    Tick(seconds(20));
+    EXPECT_EQ(service.StatesRequests(), 2);
+}
+
+// 5xx and no answer at all: three tries on three ticks, then 30 s, 60 s, ...
+TEST_F(ServicePollTest, FailuresBackOffAndTheFirstAnswerEndsIt)
+{
+    service.SetDown(true);
+    for (int tick = 1; tick <= 3; ++tick) {
+        Tick();
+        EXPECT_EQ(service.StatesRequests(), tick);
+    }
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: HTTP 503: service unavailable; next try "));
+    EXPECT_THAT(window.serviceStatus, HasSubstr("(in 0:30)"));
+    EXPECT_EQ(window.ddeItemTexts.back(), kResetValue);
+    Tick(seconds(10));
+    Tick(seconds(10));
+    EXPECT_EQ(service.StatesRequests(), 3);
+    Tick(seconds(10)); // 30 s after the third failure
+    EXPECT_EQ(service.StatesRequests(), 4);
+    EXPECT_THAT(window.serviceStatus, HasSubstr("(in 1:00)"));
+
+    service.SetDown(false);
+    Tick(seconds(60));
+    EXPECT_EQ(service.StatesRequests(), 5);
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: 399 credits left"));
+    EXPECT_THAT(window.tracks, ElementsAre(kSwissLine));
+    // Back to a request on every tick.
+    Tick();
+    EXPECT_EQ(service.StatesRequests(), 6);
+}
+
+TEST_F(ServicePollTest, NoServerAtAllBacksOffToo)
+{
+    std::string gone;
+    {
+        FakeOpenSky elsewhere;
+        gone = elsewhere.StatesBase();
+    }
+    station.state.QueryBase = gone;
+    Tick();
+    EXPECT_THAT(window.raw, ElementsAre(gone + kQuery, kConnectionError));
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: no answer: Failed to connect to 127.0.0.1 port"));
+    Tick();
+    Tick();
+    EXPECT_THAT(window.serviceStatus, HasSubstr("; next try "));
+    EXPECT_FALSE(station.service.MayQuery(now));
+}
+
+TEST_F(ServicePollTest, RedirectIsFollowedAndALoopIsNot)
+{
+    station.state.QueryBase = service.MovedBase();
+    Tick();
+    EXPECT_THAT(window.raw, ElementsAre(service.MovedBase() + kQuery, RawLineOf(kSwiss), ""));
+    EXPECT_THAT(window.tracks, ElementsAre(kSwissLine));
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: 399 credits left"));
+
+    station.state.QueryBase = service.LoopBase();
+    Tick();
+    EXPECT_THAT(window.raw, ElementsAre(service.LoopBase() + kQuery, kConnectionError));
+    EXPECT_THAT(window.tracks, IsEmpty());
+    EXPECT_EQ(window.serviceStatus, "OpenSky: no answer: Maximum (3) redirects followed");
+    // The first request and three redirects, then curl stops.
+    EXPECT_EQ(service.Http().Targets().size(), 1u + 1u + 4u);
+}
+
+constexpr const char* kClientId = "alice-api-client";
+// Everything curl's config syntax and the form encoding must carry through.
+constexpr const char* kSecret = "s3cr\"t&x=y +%\\q";
+
+TEST_F(ServicePollTest, SignedInPollingRenewsTheTokenBeforeItRunsOut)
+{
+    service.AddClient(kClientId, kSecret);
+    service.SetTokenLifetime(30);
+    station.service.SetCredentials(Credentials{kClientId, kSecret});
+    EXPECT_EQ(station.service.StatusText(now),
+              "OpenSky: signing in as alice-api-client at the next query");
+
+    Tick();
+    EXPECT_EQ(service.TokenRequests(), 1);
+    EXPECT_EQ(service.StatesRequests(), 1);
+    EXPECT_EQ(service.RefusedTokens(), 0);
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: 3,999 credits left, lasts to "));
+    EXPECT_THAT(window.tracks, ElementsAre(kSwissLine));
+    // The account's credits were charged, not the anonymous ones.
+    const auto requests = service.Http().Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[1].Header("Authorization"), "Bearer " + *service.TokensGiven().begin());
+
+    Tick(seconds(20)); // 20 s of 30: the token still serves
+    EXPECT_EQ(service.TokenRequests(), 1);
+    Tick(seconds(10)); // due: renewed before the query
+    EXPECT_EQ(service.TokenRequests(), 2);
+    EXPECT_EQ(service.StatesRequests(), 3);
+    EXPECT_EQ(service.RefusedTokens(), 0);
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: 3,997 credits left"));
+}
+
+TEST_F(ServicePollTest, RefusedTokenGetsOneNewTokenAndOneMoreTry)
+{
+    service.AddClient(kClientId, kSecret);
+    station.service.SetCredentials(Credentials{kClientId, kSecret});
+    Tick();
+    ASSERT_EQ(service.TokenRequests(), 1);
+
+    // Withdrawn early, while the program still counts it valid.
+    service.ExpireTokens();
+    Tick();
+    EXPECT_EQ(service.RefusedTokens(), 1);
+    EXPECT_EQ(service.TokenRequests(), 2);
+    EXPECT_EQ(service.StatesRequests(), 3);
+    EXPECT_THAT(window.tracks, ElementsAre(kSwissLine));
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: 3,998 credits left"));
+}
+
+TEST_F(ServicePollTest, WrongSecretIsShownAndPollingGoesOnAnonymously)
+{
+    service.AddClient(kClientId, kSecret);
+    station.service.SetCredentials(Credentials{kClientId, "not the secret"});
+    Tick();
+    EXPECT_EQ(service.TokenRequests(), 1);
+    EXPECT_EQ(window.serviceStatus,
+              "OpenSky: sign-in refused: invalid client; polling anonymously; 399 credits left, lasts to " +
+                  ClockText(now + seconds(3990)));
+    EXPECT_THAT(window.tracks, ElementsAre(kSwissLine));
+    EXPECT_FALSE(service.Http().Requests().back().Header("Authorization"));
+    // Asking again would not help: no more token requests.
+    Tick();
+    Tick();
+    EXPECT_EQ(service.TokenRequests(), 1);
+    EXPECT_EQ(service.StatesRequests(), 3);
+}
+
+// Token endpoints that give no usable token: the panel says why, polling goes
+// on anonymously, and the sign-in is tried again a minute later.
+TEST_F(ServicePollTest, UnusableTokenAnswers)
+{
+    const struct {
+        int status;
+        std::string body;
+        std::string reason;
+    } cases[] = {
+        {200, "<html><body>Sign in</body></html>", "answer is not JSON"},
+        {500, "{\"error\":\"Something went wrong. Please try again later.\"}", "HTTP 500: internal server error"},
+        {200, "", "empty answer"},
+        {200, "{\"token_type\":\"Bearer\",\"expires_in\":1800}", "answer without access_token"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        HttpFixture auth;
+        HttpFixture::Reply reply;
+        reply.status = c.status;
+        reply.body = c.body;
+        auth.Serve("/token", reply);
+        station.state.TokenUrl = auth.BaseUrl() + "/token";
+        station.service.SetCredentials(Credentials{kClientId, kSecret});
+        const int before = service.StatesRequests();
+
+        Tick();
+        EXPECT_EQ(window.serviceStatus.substr(0, window.serviceStatus.find("; 3")),
+                  "OpenSky: sign-in failed: " + c.reason + "; polling anonymously");
+        EXPECT_EQ(service.StatesRequests(), before + 1);
+        EXPECT_FALSE(service.Http().Requests().back().Header("Authorization"));
+        EXPECT_THAT(window.tracks, ElementsAre(kSwissLine));
+        Tick(seconds(10));
+        EXPECT_EQ(auth.Targets().size(), 1u);
+        Tick(seconds(50));
+        EXPECT_EQ(auth.Targets().size(), 2u);
+    }
+}
+
+// The command lines of this process's children, as anyone on the machine
+// can read them in /proc.
+std::vector<std::string> ChildCommandLines()
+{
+    std::vector<std::string> lines;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        entry.toInt(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(proc.filePath(entry + "/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so count
+        // from its closing parenthesis.
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (after.size() < 2 || after[1].toLongLong() != ::getpid())
+            continue;
+        // Empty for a child that has ended and is not yet reaped.
+        QFile cmdline(proc.filePath(entry + "/cmdline"));
+        if (cmdline.open(QIODevice::ReadOnly)) {
+            const QByteArray line = cmdline.readAll().replace('\0', ' ');
+            if (!line.isEmpty())
+                lines.push_back(line.toStdString());
+        }
+    }
+    return lines;
+}
+
+TEST_F(ServicePollTest, NeitherSecretNorTokenOnCurlsCommandLine)
+{
+    service.AddClient(kClientId, kSecret);
+    service.SetDelay(std::chrono::milliseconds(300));
+    station.service.SetCredentials(Credentials{kClientId, kSecret});
+    std::vector<std::string> seen;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, [&seen] {
+        for (std::string& line : ChildCommandLines())
+            seen.push_back(std::move(line));
+    });
+    look.start();
+    Tick();
+    service.ExpireTokens(); // a 401, a new token and a retry: four curl runs
+    Tick();
+    look.stop();
+
+    ASSERT_EQ(service.TokenRequests(), 2);
+    ASSERT_EQ(service.StatesRequests(), 3);
+    ASSERT_EQ(service.TokensGiven().size(), 2u);
+    // The children were caught while they ran, both kinds of them.
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                            [&](const std::string& l) { return l.find(service.TokenUrl()) != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const std::string& l) {
+        return l.find(service.StatesBase()) != std::string::npos;
+    }));
+    for (const std::string& line : seen) {
+        EXPECT_THAT(line, Not(HasSubstr("s3cr"))) << line;
+        EXPECT_THAT(line, Not(HasSubstr("Bearer"))) << line;
+        for (const std::string& token : service.TokensGiven())
+            EXPECT_THAT(line, Not(HasSubstr(token))) << line;
+    }
+}
+
+} // namespace

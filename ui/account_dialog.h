@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+#include "credentials.h"
+#include "secret_store.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class ServiceSession;
+
+// The account of the state-vector service: load credentials.json or type
+// the two texts, test the sign-in (on a worker thread, so the window never
+// waits), store them in the secret store, use them for this run only when
+// there is none, or sign out. The secret is never shown and never kept in
+// the dialog once used.
+class AccountDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `tokenUrl` gives the sign-in address when a test starts; `store` may
+    // be null (no secret store wanted, as in tests).
+    AccountDialog(ServiceSession& session, std::function<std::string()> tokenUrl, SecretStore* store,
+                  int fetchTimeoutMs, QWidget* parent = nullptr);
+
+    // The outcome of the latest action, as the dialog shows it.
+    QString Result() const;
+
+    // Fills the fields from a credentials file, as the file dialog does.
+    void LoadFrom(const QString& path);
+
+signals:
+    // The session's credentials changed: the service panel has news.
+    void CredentialsChanged();
+
+private:
+    bool Typed(Credentials& credentials);
+    void LoadFile();
+    void Test();
+    void Save();
+    void Saved(const Credentials& credentials, const SecretStore::Result& result);
+    void UseForThisRun();
+    void SignOut();
+    void Say(const QString& text);
+
+    ServiceSession& session_;
+    std::function<std::string()> tokenUrl_;
+    SecretStore* store_;
+    int fetchTimeoutMs_;
+    QLineEdit* clientId_ = nullptr;
+    QLineEdit* secret_ = nullptr;
+    QLabel* result_ = nullptr;
+    QPushButton* test_ = nullptr;
+    QPushButton* thisRun_ = nullptr;
+    bool testing_ = false;
+};

@@ -1,0 +1,127 @@
+#include "command_line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QStringList>
+
+#include <cstdio>
+#include <string>
+
+#include "credentials.h"
+#include "secret_store.h"
+
+namespace {
+
+const QString kImport = QStringLiteral("import-credentials");
+const QString kForget = QStringLiteral("forget-credentials");
+
+bool AsksForCommandLineWork(const QStringList& arguments)
+{
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("-h") || argument == QLatin1String("--help") ||
+            argument == QLatin1String("--help-all") || argument == QLatin1String("-v") ||
+            argument == QLatin1String("--version") || argument == QLatin1String("--") + kForget ||
+            argument.startsWith(QLatin1String("--") + kImport))
+            return true;
+    }
+    return false;
+}
+
+void Say(FILE* stream, const std::string& text)
+{
+    std::fprintf(stream, "Avistrel: %s\n", text.c_str());
+    std::fflush(stream);
+}
+
+// Runs one secret-store call to its end.
+SecretStore::Result Await(const std::function<void(SecretStore&, SecretStore::Reply)>& call)
+{
+    SecretStore store;
+    SecretStore::Result result;
+    QEventLoop loop;
+    call(store, [&](const SecretStore::Result& done) {
+        result = done;
+        loop.quit();
+    });
+    loop.exec();
+    return result;
+}
+
+int Import(const QString& path)
+{
+    const CredentialsRead read = ReadCredentialsFile(path.toStdString());
+    if (!read.credentials) {
+        Say(stderr, read.problem + "; nothing stored");
+        return 1;
+    }
+    const Credentials credentials = *read.credentials;
+    const SecretStore::Result result =
+        Await([&](SecretStore& store, SecretStore::Reply reply) { store.Save(credentials, std::move(reply)); });
+    if (result.outcome != SecretStore::Outcome::Done) {
+        Say(stderr, result.message + "; nothing stored");
+        if (result.outcome == SecretStore::Outcome::NoStore)
+            Say(stderr, "without a secret store, the account dialog (double-click the service panel) "
+                        "can use the credentials for one run only");
+        return 1;
+    }
+    Say(stdout, "stored the credentials of API client \"" + credentials.clientId +
+                    "\" in the secret store; Avistrel signs in with them from its next start");
+    return 0;
+}
+
+int Forget()
+{
+    // Asked first: removing what is not there reports success too.
+    const SecretStore::Result stored =
+        Await([](SecretStore& store, SecretStore::Reply reply) { store.Load(std::move(reply)); });
+    if (stored.outcome == SecretStore::Outcome::NotFound) {
+        Say(stdout, "no credentials were stored; nothing to remove");
+        return 0;
+    }
+    if (stored.outcome == SecretStore::Outcome::NoStore) {
+        Say(stderr, stored.message);
+        return 1;
+    }
+    const SecretStore::Result result =
+        Await([](SecretStore& store, SecretStore::Reply reply) { store.Forget(std::move(reply)); });
+    switch (result.outcome) {
+    case SecretStore::Outcome::Done: Say(stdout, "removed the credentials from the secret store"); return 0;
+    case SecretStore::Outcome::NotFound: Say(stdout, "no credentials were stored; nothing to remove"); return 0;
+    default: Say(stderr, result.message); return 1;
+    }
+}
+
+} // namespace
+
+std::optional<int> RunCommandLine(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!AsksForCommandLineWork(arguments))
+        return std::nullopt;
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Avistrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(AVISTREL_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Lists the aircraft near a scatter point with their look angles and publishes the chosen one."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({kImport,
+                      QStringLiteral("Stores the API client of <file> (the service's credentials.json) in the "
+                                     "system's secret store, then exits."),
+                      QStringLiteral("file")});
+    parser.addOption({kForget, QStringLiteral("Removes the stored API client from the secret store, then exits.")});
+    parser.process(app); // --help, --version and errors end here
+
+    if (parser.isSet(kImport) && parser.isSet(kForget)) {
+        Say(stderr, "--import-credentials and --forget-credentials exclude each other");
+        return 2;
+    }
+    if (parser.isSet(kImport))
+        return Import(parser.value(kImport));
+    return Forget();
+}
