@@ -23,6 +23,10 @@ constexpr const char* kRadiusKey = "Radius";
 constexpr const char* kRotatorKey = "Rotator";
 constexpr const char* kRotMinElKey = "RotMinEl";
 constexpr const char* kRotStepKey = "RotStep";
+// The sky window's keys come last.
+constexpr const char* kSkyOpenKey = "SkyOpen";
+constexpr const char* kSkyGeometryKey = "SkyGeometry";
+constexpr const char* kSkyRangeKey = "SkyRange";
 
 constexpr const char* kDefaultLat = "46.0";
 constexpr const char* kDefaultLon = "11.0";
@@ -65,6 +69,10 @@ void IniFileLesen(Station& station)
         station.rotator.address = ini.ReadString(kSettingsSection, kRotatorKey, defaults.address);
         station.rotator.minElevation = ini.ReadString(kSettingsSection, kRotMinElKey, defaults.minElevation);
         station.rotator.step = ini.ReadString(kSettingsSection, kRotStepKey, defaults.step);
+        const SkySettings skyDefaults;
+        station.sky.open = ini.ReadString(kSettingsSection, kSkyOpenKey, skyDefaults.open);
+        station.sky.geometry = ini.ReadString(kSettingsSection, kSkyGeometryKey, skyDefaults.geometry);
+        station.sky.range = ini.ReadString(kSettingsSection, kSkyRangeKey, skyDefaults.range);
     }
 
     const struct {
@@ -112,4 +120,7 @@ void IniFileSchreiben(Station& station)
     ini.WriteString(kSettingsSection, kRotatorKey, station.rotator.address);
     ini.WriteString(kSettingsSection, kRotMinElKey, station.rotator.minElevation);
     ini.WriteString(kSettingsSection, kRotStepKey, station.rotator.step);
+    ini.WriteString(kSettingsSection, kSkyOpenKey, station.sky.open);
+    ini.WriteString(kSettingsSection, kSkyGeometryKey, station.sky.geometry);
+    ini.WriteString(kSettingsSection, kSkyRangeKey, station.sky.range);
 }

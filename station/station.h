@@ -6,6 +6,7 @@
 #include "aircraft_record.h"
 #include "publication_listener.h"
 #include "rotator_settings.h"
+#include "sky_settings.h"
 #include "station_state.h"
 #include "window_port.h"
 
@@ -32,5 +33,6 @@ struct Station {
 
     // Settings kept for the rotator, and who is told of every publication.
     RotatorSettings rotator;
+    SkySettings sky;
     PublicationListener* publicationListener = nullptr;
 };

@@ -46,7 +46,10 @@ const std::string kDefaultFile = "[Avistrel]\n"
                                  "Radius=0.7000\n"
                                  "Rotator=\n"
                                  "RotMinEl=0\n"
-                                 "RotStep=1.0\n";
+                                 "RotStep=1.0\n"
+                                 "SkyOpen=0\n"
+                                 "SkyGeometry=\n"
+                                 "SkyRange=90\n";
 
 // Each test runs in a fresh current directory of its own.
 class SettingsFileTest : public ::testing::Test {
@@ -138,7 +141,10 @@ TEST_F(SettingsFileTest, CloseStoresTheValuesNotTheFieldTexts)
                           "Radius=0.7000\n"
                           "Rotator=\n"
                           "RotMinEl=0\n"
-                          "RotStep=1.0\n");
+                          "RotStep=1.0\n"
+                          "SkyOpen=0\n"
+                          "SkyGeometry=\n"
+                          "SkyRange=90\n");
 
     ProgramRun next;
     IniFileLesen(next.station);
@@ -258,6 +264,9 @@ TEST_F(SettingsFileTest, WindowsFileReadsAndKeepsItsOtherContent)
                           "Rotator=\r\n"
                           "RotMinEl=0\r\n"
                           "RotStep=1.0\r\n"
+                          "SkyOpen=0\r\n"
+                          "SkyGeometry=\r\n"
+                          "SkyRange=90\r\n"
                           "\r\n"
                           "[Log]\r\n"
                           "Qth_Lat=0\r\n");
@@ -286,7 +295,31 @@ TEST_F(SettingsFileTest, RotatorKeysKeepTheirTexts)
                           "Qth_Lat=46.0000\n"
                           "Qth_Lon=11.0000\n"
                           "Qth_Alt=650.0000\n"
-                          "Radius=0.7000\n");
+                          "Radius=0.7000\n"
+                          "SkyOpen=0\n"
+                          "SkyGeometry=\n"
+                          "SkyRange=90\n");
+}
+
+// The sky window's keys come back as written, whatever they hold; ui/ judges
+// them. The six keys are untouched by them.
+TEST_F(SettingsFileTest, SkyKeysKeepTheirTexts)
+{
+    Put("[Avistrel]\nSkyOpen=1\nSkyGeometry=10,20,300,200\nSkyRange=nonsense\nQth_Lat=47.5\n");
+    ProgramRun run;
+    IniFileLesen(run.station);
+    EXPECT_EQ(run.station.sky.open, "1");
+    EXPECT_EQ(run.station.sky.geometry, "10,20,300,200");
+    EXPECT_EQ(run.station.sky.range, "nonsense");
+    EXPECT_EQ(run.station.state.QthLat, 47.5);
+    EXPECT_TRUE(run.window.messages.empty());
+
+    run.station.sky.open = "0";
+    run.station.sky.range = "10";
+    IniFileSchreiben(run.station);
+    const std::string written = Contents();
+    EXPECT_NE(written.find("SkyOpen=0\nSkyGeometry=10,20,300,200\nSkyRange=10\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("Qth_Lat=47.5000\n"), std::string::npos) << written;
 }
 
 void ExpectWriteError(Station& station, const std::string& path)

@@ -154,7 +154,9 @@ private slots:
                                    "Qth_Lat=46.0000",  "Qth_Lon=11.0000",
                                    "Qth_Alt=650.0000", "ScP=jn56tr",
                                    "Radius=0.7000",    "Rotator=",
-                                   "RotMinEl=0",       "RotStep=1.0"};
+                                   "RotMinEl=0",       "RotStep=1.0",
+                                   "SkyOpen=0",        "SkyGeometry=",
+                                   "SkyRange=90"};
         QCOMPARE(SplitLines(text.toStdString()), expected);
     }
 
@@ -221,7 +223,8 @@ private slots:
                                                  {"Edit3", "ScatterPoint Radius"},
                                                  {"Memo2", "ondBclick = select track!"},
                                                  {"Memo1", "onclick = datarequest!"},
-                                                 {"RotatorPanel", "Rotator: off\nDouble-click to set up the rotator."}};
+                                                 {"RotatorPanel", "Rotator: off\nDouble-click to set up the rotator."},
+                                                 {"StatusPanel0", "Double-click or F2: show or hide the sky view"}};
         QCOMPARE(hints, expected);
 
         const QMap<QString, QString> spoken = {{"Edit1", "QTH Lat"},  {"Edit2", "QTH Lon"},    {"Edit4", "QTH Alt"},
