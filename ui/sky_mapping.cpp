@@ -49,9 +49,11 @@ std::optional<SkyAngles> SkyAnglesAt(const SkyFrame& frame, double x, double y)
         return std::nullopt;
     const double dx = x - frame.centreX;
     const double dy = frame.centreY - y; // north is up
-    const double share = std::hypot(dx, dy) / frame.radius;
-    if (!(share <= 1.0))
+    // A point drawn on the rim may land a rounding error outside it.
+    const double distance = std::hypot(dx, dy);
+    if (!(distance <= frame.radius * (1.0 + 1e-9)))
         return std::nullopt;
+    const double share = std::min(distance / frame.radius, 1.0);
     SkyAngles angles;
     angles.azimuth = share == 0 ? 0.0 : NormalisedAzimuth(std::atan2(dx, dy) / kDegree);
     angles.elevation = TopOf(frame.range) * (1.0 - share) * (1.0 - share);
