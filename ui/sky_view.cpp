@@ -1,6 +1,7 @@
 #include "sky_view.h"
 
 #include <QAccessible>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,11 +54,22 @@ SkyView::SkyView(QWidget* parent) : QWidget(parent)
 void SkyView::setAircraft(std::vector<SkyAircraft> aircraft)
 {
     aircraft_ = std::move(aircraft);
-    labels_.assign(aircraft_.size(), QStaticText());
-    for (std::size_t i = 0; i < aircraft_.size(); ++i) {
-        labels_[i].setText(aircraft_[i].callSign);
-        labels_[i].setTextFormat(Qt::PlainText);
-        labels_[i].setPerformanceHint(QStaticText::AggressiveCaching);
+    // Most aircraft of a poll were there in the one before: their laid-out
+    // labels are kept, which is most of the cost of a new poll.
+    QHash<QString, QStaticText> previous;
+    previous.reserve(static_cast<qsizetype>(labels_.size()));
+    for (QStaticText& label : labels_)
+        previous.insert(label.text(), std::move(label));
+    labels_.clear();
+    labels_.reserve(aircraft_.size());
+    for (const SkyAircraft& a : aircraft_) {
+        if (auto found = previous.find(a.callSign); found != previous.end()) {
+            labels_.push_back(*found);
+            continue;
+        }
+        QStaticText& label = labels_.emplace_back(a.callSign);
+        label.setTextFormat(Qt::PlainText);
+        label.setPerformanceHint(QStaticText::AggressiveCaching);
     }
     if (current_ >= count())
         current_ = count() - 1;
