@@ -89,7 +89,11 @@ void SkyView::setChosen(int number)
 
 void SkyView::setScatterAzimuth(std::optional<double> azimuth)
 {
+    if (scatterAzimuth_ == azimuth || (azimuth && scatterAzimuth_ && std::isnan(*azimuth) && std::isnan(*scatterAzimuth_)))
+        return;
     scatterAzimuth_ = azimuth;
+    // The ring labels stand on the side away from the scatter point.
+    DrawBackground();
     update();
 }
 
@@ -181,6 +185,16 @@ void SkyView::DrawBackground()
     painter.setPen(QPen(line, 1.5));
     painter.drawEllipse(centre, r, r);
 
+    // Ring labels on a spoke away from the scatter point's direction, where
+    // the aircraft of interest are, and off the compass points.
+    double labelAzimuth = 225;
+    if (scatterAzimuth_ && std::isfinite(*scatterAzimuth_))
+        labelAzimuth = std::fmod(*scatterAzimuth_ + 200.0, 360.0);
+    if (std::fmod(labelAzimuth, 90.0) < 10 || std::fmod(labelAzimuth, 90.0) > 80)
+        labelAzimuth += 20;
+    const double labelAngle = labelAzimuth * std::numbers::pi / 180.0;
+    const QPointF labelDirection(std::sin(labelAngle), -std::cos(labelAngle));
+
     QFont small = font();
     small.setPixelSize(std::clamp(static_cast<int>(r / 14), 8, 13));
     painter.setFont(small);
@@ -189,10 +203,8 @@ void SkyView::DrawBackground()
         painter.setPen(QPen(faint, 1));
         painter.drawEllipse(centre, ring, ring);
         painter.setPen(line);
-        // Labels down the north-east diagonal, away from N and E.
-        const double at = ring * std::sqrt(0.5);
-        painter.drawText(QPointF(frame_.centreX + at + 2, frame_.centreY - at - 2),
-                         QString::number(elevation) + QChar(0x00B0));
+        const QPointF at = centre + labelDirection * ring;
+        painter.drawText(at + QPointF(2, -2), QString::number(elevation) + QChar(0x00B0));
     }
     painter.setPen(line);
     painter.drawText(QPointF(frame_.centreX + 3, frame_.centreY - 3),

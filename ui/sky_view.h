@@ -45,6 +45,7 @@ public:
     int count() const { return static_cast<int>(aircraft_.size()); }
     const SkyAircraft& aircraftAt(int index) const { return aircraft_[static_cast<std::size_t>(index)]; }
     int chosen() const { return chosen_; }
+    std::optional<SkyAngles> rotator() const { return rotator_; }
     // The aircraft the keyboard is on, or -1.
     int current() const { return current_; }
     // Where an aircraft is drawn, in widget pixels; empty when it is not.
