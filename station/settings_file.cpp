@@ -15,12 +15,19 @@
 namespace {
 
 // The keys, in the order they are read and written, with their defaults.
-enum Key { kAdd, kLat, kLon, kAlt, kLocator, kRadius, kTokenUrl, kPollSeconds, kRotator, kRotMinEl, kRotStep, kKeyCount };
+enum Key {
+    kAdd, kLat, kLon, kAlt, kLocator, kRadius,
+    kTokenUrl, kPollSeconds,
+    kRotator, kRotMinEl, kRotStep,
+    kSkyOpen, kSkyGeometry, kSkyRange,
+    kKeyCount
+};
 struct KeyInfo {
     const char* name;
     const char* defaultValue;
 };
 const RotatorSettings kRotatorDefaults;
+const SkySettings kSkyDefaults;
 const KeyInfo kKeys[kKeyCount] = {
     {"Add", kDefaultQueryBase},
     {"Qth_Lat", "46.0"},
@@ -33,6 +40,9 @@ const KeyInfo kKeys[kKeyCount] = {
     {"Rotator", kRotatorDefaults.address.c_str()},
     {"RotMinEl", kRotatorDefaults.minElevation.c_str()},
     {"RotStep", kRotatorDefaults.step.c_str()},
+    {"SkyOpen", kSkyDefaults.open.c_str()},
+    {"SkyGeometry", kSkyDefaults.geometry.c_str()},
+    {"SkyRange", kSkyDefaults.range.c_str()},
 };
 
 // Write widths; they never pad, since 4 decimals make at least 6 characters.
@@ -73,6 +83,9 @@ void IniFileLesen(Station& station)
     station.rotator.address = values[kRotator];
     station.rotator.minElevation = values[kRotMinEl];
     station.rotator.step = values[kRotStep];
+    station.sky.open = values[kSkyOpen];
+    station.sky.geometry = values[kSkyGeometry];
+    station.sky.range = values[kSkyRange];
 
     const struct {
         const NumberText& text;
@@ -130,6 +143,9 @@ void IniFileSchreiben(Station& station)
     values[kRotator] = station.rotator.address;
     values[kRotMinEl] = station.rotator.minElevation;
     values[kRotStep] = station.rotator.step;
+    values[kSkyOpen] = station.sky.open;
+    values[kSkyGeometry] = station.sky.geometry;
+    values[kSkyRange] = station.sky.range;
 
     IniFile ini(SettingsPath(station));
     for (int key = 0; key < kKeyCount; ++key)

@@ -9,6 +9,7 @@
 #include "request_gate.h"
 #include "rotator_settings.h"
 #include "service_session.h"
+#include "sky_settings.h"
 #include "station_state.h"
 #include "window_port.h"
 
@@ -35,6 +36,7 @@ struct Station {
 
     // Settings kept for the rotator, and who is told of every publication.
     RotatorSettings rotator;
+    SkySettings sky;
     PublicationListener* publicationListener = nullptr;
 
     // The state-vector service: sign-in, waits, credits, the panel's text.

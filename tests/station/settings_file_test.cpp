@@ -49,7 +49,10 @@ const std::string kDefaultFile = "[Avistrel]\n"
                                  "PollSeconds=10\n"
                                  "Rotator=\n"
                                  "RotMinEl=0\n"
-                                 "RotStep=1.0\n";
+                                 "RotStep=1.0\n"
+                                 "SkyOpen=0\n"
+                                 "SkyGeometry=\n"
+                                 "SkyRange=90\n";
 
 // Each test runs in a fresh current directory of its own.
 class SettingsFileTest : public ::testing::Test {
@@ -144,7 +147,10 @@ TEST_F(SettingsFileTest, CloseStoresTheValuesNotTheFieldTexts)
                           "PollSeconds=10\n"
                           "Rotator=\n"
                           "RotMinEl=0\n"
-                          "RotStep=1.0\n");
+                          "RotStep=1.0\n"
+                          "SkyOpen=0\n"
+                          "SkyGeometry=\n"
+                          "SkyRange=90\n");
 
     ProgramRun next;
     IniFileLesen(next.station);
@@ -267,6 +273,9 @@ TEST_F(SettingsFileTest, WindowsFileReadsAndKeepsItsOtherContent)
                           "Rotator=\r\n"
                           "RotMinEl=0\r\n"
                           "RotStep=1.0\r\n"
+                          "SkyOpen=0\r\n"
+                          "SkyGeometry=\r\n"
+                          "SkyRange=90\r\n"
                           "\r\n"
                           "[Log]\r\n"
                           "Qth_Lat=0\r\n");
@@ -298,7 +307,10 @@ TEST_F(SettingsFileTest, RotatorKeysKeepTheirTexts)
                           "Radius=0.7000\n"
                           "TokenUrl=https://auth.opensky-network.org/auth/realms/opensky-network/"
                           "protocol/openid-connect/token\n"
-                          "PollSeconds=10\n");
+                          "PollSeconds=10\n"
+                          "SkyOpen=0\n"
+                          "SkyGeometry=\n"
+                          "SkyRange=90\n");
 }
 
 // The service keys: defaults when missing, the poll interval held to 5 s ..
@@ -341,7 +353,10 @@ TEST_F(SettingsFileTest, ServiceKeys)
                               "PollSeconds=" + std::to_string(c.pollSeconds) + "\n"
                               "Rotator=\n"
                               "RotMinEl=0\n"
-                              "RotStep=1.0\n");
+                              "RotStep=1.0\n"
+                              "SkyOpen=0\n"
+                              "SkyGeometry=\n"
+                              "SkyRange=90\n");
     }
     // A bad poll interval does not hide a bad locator's message.
     Put("[Avistrel]\nPollSeconds=x\nScP=JN5\n");
@@ -349,6 +364,27 @@ TEST_F(SettingsFileTest, ServiceKeys)
     IniFileLesen(run.station);
     EXPECT_EQ(run.window.messages,
               (std::vector<std::string>{"PollSeconds Error!", "ScatterPoint Locator Error!"}));
+}
+
+// The sky window's keys come back as written, whatever they hold; ui/ judges
+// them. The six keys are untouched by them.
+TEST_F(SettingsFileTest, SkyKeysKeepTheirTexts)
+{
+    Put("[Avistrel]\nSkyOpen=1\nSkyGeometry=10,20,300,200\nSkyRange=nonsense\nQth_Lat=47.5\n");
+    ProgramRun run;
+    IniFileLesen(run.station);
+    EXPECT_EQ(run.station.sky.open, "1");
+    EXPECT_EQ(run.station.sky.geometry, "10,20,300,200");
+    EXPECT_EQ(run.station.sky.range, "nonsense");
+    EXPECT_EQ(run.station.state.QthLat, 47.5);
+    EXPECT_TRUE(run.window.messages.empty());
+
+    run.station.sky.open = "0";
+    run.station.sky.range = "10";
+    IniFileSchreiben(run.station);
+    const std::string written = Contents();
+    EXPECT_NE(written.find("SkyOpen=0\nSkyGeometry=10,20,300,200\nSkyRange=10\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("Qth_Lat=47.5000\n"), std::string::npos) << written;
 }
 
 void ExpectWriteError(Station& station, const std::string& path)
