@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "format_fixed.h"
+#include "observer_frame.h"
 #include "padded_json.h"
 
 namespace {
@@ -192,7 +193,8 @@ class AnswerReader {
 public:
     // `answerAge`: how old the answer is, in seconds, never below 0.
     AnswerReader(od::document& doc, const ReceiverView& view, double answerAge, ReceiverReading& reading)
-        : doc_(doc), view_(view), answerAge_(answerAge), reading_(reading)
+        : doc_(doc), view_(view), observer_(view.observerLat, view.observerLon, view.observerHeight),
+          answerAge_(answerAge), reading_(reading)
     {
     }
 
@@ -281,8 +283,7 @@ private:
             record.altitude = entry.altBaroFeet * kMetresPerFoot;
             record.altitudeSource = AltitudeSource::Barometric;
         }
-        const TLookAngles angles = LookAngleValues(view_.observerLat, view_.observerLon, view_.observerHeight,
-                                                   record.latitude, record.longitude, record.altitude);
+        const TLookAngles angles = observer_.LookAt(record.latitude, record.longitude, record.altitude);
         record.azimuth = angles.azimuth;
         record.elevation = angles.elevation;
         record.distance = angles.distance;
@@ -302,6 +303,7 @@ private:
 
     od::document& doc_;
     const ReceiverView& view_;
+    const ObserverFrame observer_; // set up once for the whole answer
     const double answerAge_;
     ReceiverReading& reading_;
     double smallestSeen_ = HUGE_VAL; // none yet
