@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "format_fixed.h"
@@ -47,6 +48,18 @@ bool UsableName(std::string_view name)
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
         return c >= ' ' && c <= '~' && c != ':';
     });
+}
+
+// Line ends made blanks, so that the object is one line of the raw list.
+// Rarely any: memchr finds that out far faster than a walk by hand.
+void BlankLineEnds(std::string& text)
+{
+    for (const char end : {'\n', '\r'}) {
+        char* at = text.data();
+        char* const stop = at + text.size();
+        while ((at = static_cast<char*>(std::memchr(at, end, static_cast<std::size_t>(stop - at)))) != nullptr)
+            *at++ = ' ';
+    }
 }
 
 enum class Got { Absent, Usable, Wrong };
@@ -267,7 +280,7 @@ private:
 
         ReceiverAircraft aircraft;
         aircraft.raw.assign(raw);
-        std::replace_if(aircraft.raw.begin(), aircraft.raw.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+        BlankLineEnds(aircraft.raw);
         AircraftRecord& record = aircraft.record;
         record.address.assign(hex);
         record.callSign.assign(name);
@@ -295,8 +308,9 @@ private:
 
         aircraft.latitudeText.assign(entry.latitudeText);
         aircraft.longitudeText.assign(entry.longitudeText);
-        aircraft.altitudeText = (record.altitudeSource == AltitudeSource::Geometric ? "" : "~") +
-                                FormatFixed(record.altitude, 0, 0);
+        if (record.altitudeSource != AltitudeSource::Geometric)
+            aircraft.altitudeText.push_back('~');
+        AppendFixed(aircraft.altitudeText, record.altitude, 0, 0);
         aircraft.lookAngles = LookAnglesTextOf(angles);
         reading_.listed.push_back(std::move(aircraft));
     }

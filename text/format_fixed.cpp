@@ -1,96 +1,126 @@
 #include "format_fixed.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
 constexpr int kSignificantDigits = 18;
 
-// Digits of |value| rounded to `decimals` places, and how many of them stand
-// before the point (which may be zero or negative for small magnitudes).
+// |value| rounded to `decimals` places: its significant digits, how many
+// of them stand before the point (zero or negative for small magnitudes),
+// and how many zeros follow them where the places reach past 18 digits.
+// Kept on the stack: the poll formats four numbers per aircraft.
 struct Digits {
-    std::string digits;
+    char digits[kSignificantDigits + 1];
+    int count = 0;
     int pointPos = 0;
+    int zerosAfter = 0;
+
+    int Size() const { return count + zerosAfter; }
+    char At(int i) const { return i < count ? digits[i] : '0'; }
 };
 
 Digits RoundedDigits(double magnitude, int decimals)
 {
     // Exactly 18 significant digits, correctly rounded, as "%.17e" writes
-    // them; to_chars does it several times faster than printf, and the poll
-    // formats three numbers per aircraft.
-    char buf[64];
-    *std::to_chars(buf, buf + sizeof buf - 1, magnitude, std::chars_format::scientific,
-                   kSignificantDigits - 1)
-         .ptr = '\0';
+    // them ("d.ddddddddddddddddde+XX"); to_chars does it several times
+    // faster than printf.
+    char buf[32];
+    const char* const end =
+        std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, kSignificantDigits - 1).ptr;
     Digits d;
-    d.digits.push_back(buf[0]);
-    d.digits.append(buf + 2, kSignificantDigits - 1);
-    d.pointPos = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+    d.digits[0] = buf[0];
+    for (int i = 1; i < kSignificantDigits; ++i)
+        d.digits[i] = buf[i + 1];
+    const char* e = buf + kSignificantDigits + 1; // at the 'e'
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    d.pointPos = exponent + 1;
 
-    const int keep = d.pointPos + decimals;
-    if (keep < 0) {
-        // The first dropped digit is an implied zero: rounds down to nothing.
-        d.digits.clear();
-        return d;
-    }
+    const long long keep = static_cast<long long>(d.pointPos) + decimals;
+    if (keep < 0)
+        return d; // the first dropped digit is an implied zero: rounds down to nothing
     if (keep >= kSignificantDigits) {
-        d.digits.append(static_cast<std::size_t>(keep - kSignificantDigits), '0');
+        d.count = kSignificantDigits;
+        d.zerosAfter = static_cast<int>(keep - kSignificantDigits);
         return d;
     }
-    const bool roundUp = d.digits[static_cast<std::size_t>(keep)] >= '5';
-    d.digits.resize(static_cast<std::size_t>(keep));
-    if (roundUp) {
-        int i = keep - 1;
-        while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9')
-            d.digits[static_cast<std::size_t>(i--)] = '0';
+    d.count = static_cast<int>(keep);
+    if (d.digits[d.count] >= '5') {
+        int i = d.count - 1;
+        while (i >= 0 && d.digits[i] == '9')
+            d.digits[i--] = '0';
         if (i >= 0) {
-            ++d.digits[static_cast<std::size_t>(i)];
+            ++d.digits[i];
         } else {
-            d.digits.insert(d.digits.begin(), '1');
+            for (int j = d.count; j > 0; --j)
+                d.digits[j] = d.digits[j - 1];
+            d.digits[0] = '1';
+            ++d.count;
             ++d.pointPos;
         }
     }
     return d;
 }
 
+void AppendDigits(std::string& text, const Digits& d, int from, int to)
+{
+    for (int i = from; i < to; ++i)
+        text.push_back(d.At(i));
+}
+
 } // namespace
 
-std::string FormatFixed(double value, int width, int decimals)
+void AppendFixed(std::string& text, double value, int width, int decimals)
 {
     if (decimals < 0)
         decimals = 0;
-
-    std::string text;
+    const std::size_t start = text.size();
     if (std::isnan(value)) {
-        text = "NAN";
+        text += "NAN";
     } else if (std::isinf(value)) {
-        text = value < 0 ? "-INF" : "INF";
+        text += value < 0 ? "-INF" : "INF";
     } else {
+        const Digits d = RoundedDigits(std::fabs(value), decimals);
+        const bool zero = d.Size() == 0;
+        const int integerDigits = zero || d.pointPos <= 0 ? 1 : d.pointPos;
         // The sign follows the value, not the rounded digits: -0.00001 -> "-0.0000".
+        const std::size_t length = (value < 0 ? 1u : 0u) + static_cast<std::size_t>(integerDigits) +
+                                   (decimals > 0 ? 1u + static_cast<std::size_t>(decimals) : 0u);
+        text.reserve(start + std::max(length, static_cast<std::size_t>(std::max(width, 0))));
         if (value < 0)
             text.push_back('-');
-        const Digits d = RoundedDigits(std::fabs(value), decimals);
-        std::string fraction;
-        if (d.digits.empty()) {
+        if (zero) {
             text.push_back('0');
-            fraction.assign(static_cast<std::size_t>(decimals), '0');
+            if (decimals > 0) {
+                text.push_back('.');
+                text.append(static_cast<std::size_t>(decimals), '0');
+            }
         } else if (d.pointPos > 0) {
-            text.append(d.digits, 0, static_cast<std::size_t>(d.pointPos));
-            fraction = d.digits.substr(static_cast<std::size_t>(d.pointPos));
+            AppendDigits(text, d, 0, d.pointPos);
+            if (decimals > 0) {
+                text.push_back('.');
+                AppendDigits(text, d, d.pointPos, d.Size());
+            }
         } else {
             text.push_back('0');
-            fraction.assign(static_cast<std::size_t>(-d.pointPos), '0');
-            fraction += d.digits;
-        }
-        if (decimals > 0) {
-            text.push_back('.');
-            text += fraction;
+            if (decimals > 0) {
+                text.push_back('.');
+                text.append(static_cast<std::size_t>(-d.pointPos), '0');
+                AppendDigits(text, d, 0, d.Size());
+            }
         }
     }
-    if (width > 0 && text.size() < static_cast<std::size_t>(width))
-        text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+    const std::size_t written = text.size() - start;
+    if (width > 0 && written < static_cast<std::size_t>(width))
+        text.insert(start, static_cast<std::size_t>(width) - written, ' ');
+}
+
+std::string FormatFixed(double value, int width, int decimals)
+{
+    std::string text;
+    AppendFixed(text, value, width, decimals);
     return text;
 }
