@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "argument_text.h"
 #include "command_runner.h"
+#include "curl_address.h"
 #include "feed_poll.h"
 #include "text_list.h"
 #include "track_follower.h"
@@ -37,20 +37,16 @@ void OpenSkyTimerTimer(Station& station)
 
     StationState& st = station.state;
     st.QueryUrl = FeedAddress(st);
-    station.window.SetRawText(st.QueryUrl);
+    // Shown without a password the address may carry.
+    station.window.SetRawText(MaskedAddress(st.QueryUrl));
     station.window.ClearTrackList();
 
-    // No shell: the address is one argument, and --url keeps one that
-    // begins with "-" from being read as an option. Its bytes reach curl as
-    // stored; only those that are not UTF-8 go as %XX.
-    const std::string bytes = ArgumentText(st.QueryUrl);
-    const QString address = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     // Events meanwhile: all of them when the window holds back its own input
     // during a poll, so that a close request from the desktop gets through.
     const auto events = station.windowHoldsInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
     RunRequest request;
     request.program = QStringLiteral("curl");
-    request.arguments = {QStringLiteral("--url"), address};
+    SetFetchAddress(request, st.QueryUrl);
     request.timeoutMs = station.fetchTimeoutMs;
     request.outputLimit = FeedOutputLimit(st, request.outputLimit);
     request.events = events;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -111,6 +112,23 @@ std::string TargetOf(const std::string& head)
     return head.substr(start + 1, end - start - 1);
 }
 
+// The value of the request's Authorization header; empty without one.
+std::string AuthorizationOf(const std::string& head)
+{
+    constexpr std::string_view kName = "\r\nauthorization:";
+    std::string lower = head;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t at = lower.find(kName);
+    if (at == std::string::npos)
+        return {};
+    std::size_t start = at + kName.size();
+    const std::size_t end = head.find("\r\n", start);
+    while (start < end && head[start] == ' ')
+        ++start;
+    return head.substr(start, end - start);
+}
+
 std::string HeadersFor(const HttpFixture::Reply& reply)
 {
     return "HTTP/1.1 " + std::to_string(reply.status) + " " + ReasonPhrase(reply.status) +
@@ -141,6 +159,7 @@ struct HttpFixture::Impl {
     mutable std::mutex mutex;
     std::map<std::string, Reply> replies;
     std::vector<std::string> targets;
+    std::vector<std::string> authorizations;
     std::vector<std::thread> connections;
 
     void AcceptLoop()
@@ -157,10 +176,11 @@ struct HttpFixture::Impl {
         }
     }
 
-    Reply ReplyFor(const std::string& target)
+    Reply ReplyFor(const std::string& target, const std::string& authorization)
     {
         std::lock_guard lock(mutex);
         targets.push_back(target);
+        authorizations.push_back(authorization);
         auto it = replies.find(target);
         if (it == replies.end())
             it = replies.find(target.substr(0, target.find('?')));
@@ -178,7 +198,7 @@ struct HttpFixture::Impl {
         std::string head = ReadRequestHead(fd, wakeFd);
         if (head.empty())
             return;
-        const Reply reply = ReplyFor(TargetOf(head));
+        const Reply reply = ReplyFor(TargetOf(head), AuthorizationOf(head));
         std::string_view body = reply.body;
         switch (reply.behaviour) {
         case Behaviour::Answer:
@@ -268,4 +288,10 @@ std::vector<std::string> HttpFixture::Targets() const
 {
     std::lock_guard lock(impl_->mutex);
     return impl_->targets;
+}
+
+std::vector<std::string> HttpFixture::Authorizations() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->authorizations;
 }
