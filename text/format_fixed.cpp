@@ -23,13 +23,6 @@ struct Digits {
     char At(int i) const { return i < count ? digits[i] : '0'; }
 };
 
-// The 18 significant digits of `magnitude`, correctly rounded (ties to
-// even, as to_chars and printf round), and the power of ten of the first,
-// worked out in integers where that is exact and cheap: from 1e-3 up to
-// 2^53, the magnitude is m / 2^s with m below 2^53 and s at most 63, and
-// m * 10^p fits 128 bits for the p needed (at most 20). Elsewhere false:
-// to_chars is exact everywhere but takes most of the time a poll spends on
-// its texts.
 constexpr std::uint64_t kPowersOfTen[20] = {1ULL,
                                              10ULL,
                                              100ULL,
@@ -51,6 +44,13 @@ constexpr std::uint64_t kPowersOfTen[20] = {1ULL,
                                              1000000000000000000ULL,
                                              10000000000000000000ULL};
 
+// The 18 significant digits of `magnitude`, correctly rounded (ties to
+// even, as to_chars and printf round), and the power of ten of the first,
+// worked out in integers where that is exact and cheap: from 1e-3 up to
+// 2^53, the magnitude is m / 2^s with m below 2^53 and s at most 63, and
+// m * 10^p fits 128 bits for the p needed (at most 20). Elsewhere false:
+// to_chars is exact everywhere but takes most of the time a poll spends on
+// its texts.
 bool SignificantDigitsExactly(double magnitude, char* digits, int& exponent)
 {
     if (!(magnitude >= 1e-3 && magnitude < 0x1p53))
