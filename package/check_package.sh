@@ -49,7 +49,8 @@ got=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRES
 
 echo "-- the packaged command serves as dde.Avistrel and keeps its settings where it starts"
 mkdir "$work/station"
-(cd "$work/station" && QT_QPA_PLATFORM=offscreen dbus-run-session -- bash -c '
+mkdir "$work/home"
+(cd "$work/station" && HOME=$work/home QT_QPA_PLATFORM=offscreen dbus-run-session -- bash -c '
   "$1" & pid=$!
   for _ in $(seq 200); do
     gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
