@@ -11,30 +11,19 @@
 #include "feed_poll.h"
 #include "readsb_answers.h"
 #include "receiver_answer.h"
+#include "test_station.h"
 #include "text_list.h"
 
 namespace {
 
 constexpr double kNow = 1765000000.0;
 
-ReceiverView ObserverAndBox()
-{
-    ReceiverView view;
-    view.observerLat = 46.0;
-    view.observerLon = 11.0;
-    view.observerHeight = 650;
-    view.scatterLat = 46.7291666666667;
-    view.scatterLon = 11.625;
-    view.radius = 0.7;
-    return view;
-}
-
 // Every aircraft inside the box, so each one is listed.
 void BM_ReadReceiverAnswer(benchmark::State& state)
 {
     const auto count = static_cast<std::size_t>(state.range(0));
     const std::string answer = JoinAnswerLines(SplitLines(ReadsbAnswer(kNow, ManyReadsbAircraft(count))));
-    const ReceiverView view = ObserverAndBox();
+    const ReceiverView view = TestReceiverView();
     std::size_t listed = 0;
     for (auto _ : state) {
         const ReceiverReading reading = ReadReceiverAnswer(answer, view, kNow + 0.5);
@@ -54,7 +43,7 @@ BENCHMARK(BM_ReadReceiverAnswer)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmar
 void BM_ReadReceiverAnswerNoneInBox(benchmark::State& state)
 {
     const std::string answer = JoinAnswerLines(SplitLines(ReadsbAnswer(kNow, ManyReadsbAircraft(10000))));
-    ReceiverView view = ObserverAndBox();
+    ReceiverView view = TestReceiverView();
     view.scatterLat = -46.7;
     for (auto _ : state) {
         const ReceiverReading reading = ReadReceiverAnswer(answer, view, kNow + 0.5);
@@ -75,12 +64,7 @@ void BM_ReadFeedAnswer(benchmark::State& state)
     fetch.output = SplitLines(ReadsbAnswer(now, ManyReadsbAircraft(count)));
     FakeWindow window;
     Station station(window);
-    station.state.QthLat = 46.0;
-    station.state.QthLon = 11.0;
-    station.state.QthAlt = 650;
-    station.state.ScatterLat = 46.7291666666667;
-    station.state.ScatterLon = 11.625;
-    station.state.ScatterRadius = 0.7;
+    SetUpTestStation(station);
     station.state.QueryBase = "file:///run/readsb/aircraft.json";
 
     for (auto _ : state) {

@@ -8,6 +8,7 @@
 #include "readsb_answers.h"
 #include "receiver_answer.h"
 #include "receiver_texts.h"
+#include "test_station.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -19,17 +20,10 @@ constexpr double kNow = 1765000000.0;
 constexpr double kClock = kNow + 0.5; // the answer is half a second old
 
 // The observer of the look-angle reference table, and the box around
-// JN56TR that the service would be asked for: 46.03..47.43 N, 10.93..12.33 E.
+// JN56TR that the service would be asked for.
 ReceiverView Station()
 {
-    ReceiverView view;
-    view.observerLat = 46.0;
-    view.observerLon = 11.0;
-    view.observerHeight = 650;
-    view.scatterLat = 46.7291666666667;
-    view.scatterLon = 11.625;
-    view.radius = 0.7;
-    return view;
+    return TestReceiverView();
 }
 
 // 46.5 N 11.5 E at 10000 m above the ellipsoid: "34.6; 7.6; 68.3;" in the

@@ -21,6 +21,7 @@
 #include "http_fixture.h"
 #include "poll.h"
 #include "readsb_answers.h"
+#include "test_station.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -56,14 +57,7 @@ class ReceiverPollTest : public ::testing::Test {
 public:
     ReceiverPollTest() : station(window)
     {
-        StationState& st = station.state;
-        st.QthLat = 46.0;
-        st.QthLon = 11.0;
-        st.QthAlt = 650;
-        st.ScatterLat = 46.7291666666667; // JN56TR
-        st.ScatterLon = 11.625;
-        st.ScatterRadius = 0.7;
-        station.fetchTimeoutMs = 20000;
+        SetUpTestStation(station);
     }
 
     // A file in the test's folder, and its file:// address.

@@ -20,6 +20,7 @@
 #include "http_fixture.h"
 #include "poll_answer.h"
 #include "state_vectors.h"
+#include "test_station.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -63,15 +64,8 @@ class PollTest : public ::testing::Test {
 protected:
     PollTest() : station(window)
     {
-        StationState& st = station.state;
-        st.QthLat = 46.0;
-        st.QthLon = 11.0;
-        st.QthAlt = 650;
-        st.ScatterLat = 46.7291666666667; // JN56TR
-        st.ScatterLon = 11.625;
-        st.ScatterRadius = 0.7;
-        st.QueryBase = server.BaseUrl() + kPath + "?";
-        station.fetchTimeoutMs = 20000;
+        SetUpTestStation(station);
+        station.state.QueryBase = server.BaseUrl() + kPath + "?";
     }
 
     std::string ExpectedUrl() const { return server.BaseUrl() + kPath + "?" + kQuery; }

@@ -20,6 +20,7 @@
 #include "poll_answer.h"
 #include "service_text.h"
 #include "state_vectors.h"
+#include "test_station.h"
 #include "track_follower.h"
 
 using ::testing::ElementsAre;
@@ -42,17 +43,11 @@ class ServicePollTest : public ::testing::Test {
 protected:
     ServicePollTest() : station(window)
     {
+        SetUpTestStation(station);
         StationState& st = station.state;
-        st.QthLat = 46.0;
-        st.QthLon = 11.0;
-        st.QthAlt = 650;
-        st.ScatterLat = 46.7291666666667; // JN56TR
-        st.ScatterLon = 11.625;
-        st.ScatterRadius = 0.7;
         st.QueryBase = service.StatesBase();
         st.TokenUrl = service.TokenUrl();
         st.PollSeconds = 10;
-        station.fetchTimeoutMs = 20000;
         station.clock = [this] { return now; };
         service.SetBody(AnswerJson({kSwiss}));
         // Follow SWR123, so that every publication shows.
