@@ -5,39 +5,22 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <cstdio>
 
+#include "screenshot_support.h"
 #include "window_session.h"
 
 namespace {
 
 std::vector<StateVector> Traffic()
 {
-    const struct {
-        const char* icao;
-        const char* call;
-        const char* lat;
-        const char* lon;
-        const char* alt;
-    } aircraft[] = {
+    return StateVectorsOf({
         {"3c6589", "DLH4CK  ", "46.4123", "11.2871", "11277.6"}, {"440168", "AUA583  ", "46.9877", "11.8802", "10652.8"},
         {"4b1805", "SWR87J  ", "46.6615", "11.5034", "11887.2"}, {"3c4b2a", "EWG9AB  ", "47.2146", "12.0911", "9448.8"},
         {"4ca7b8", "RYR45TZ ", "46.1408", "10.9957", "11582.4"}, {"471f54", "WZZ1234 ", "46.8832", "11.0385", "10972.8"},
         {"484506", "KLM1672 ", "47.3311", "11.6420", "11277.6"}, {"400a1b", "BAW2LF  ", "46.5002", "12.2249", "11582.4"},
         {"39856a", "AFR82MT ", "46.7290", "11.7713", "10363.2"}, {"4ba9c1", "THY1VU  ", "46.2757", "11.6080", "11887.2"},
         {"896474", "UAE71   ", "47.0568", "11.3346", "12192.0"}, {"06a0e1", "QTR9QC  ", "46.5981", "10.9342", "11582.4"},
-    };
-    std::vector<StateVector> vectors;
-    for (const auto& a : aircraft) {
-        StateVector v;
-        v.icao24 = a.icao;
-        v.callSign = std::string(a.call);
-        v.latitude = a.lat;
-        v.longitude = a.lon;
-        v.geoAltitude = a.alt;
-        vectors.push_back(v);
-    }
-    return vectors;
+    });
 }
 
 } // namespace
@@ -45,10 +28,8 @@ std::vector<StateVector> Traffic()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <file.png>\n", argv[0]);
+    if (!HasPngArgument(argc, argv))
         return 2;
-    }
     HttpFixture server;
     server.Serve(kStatesPath, {AnswerJson(Traffic())});
     WindowSession session(SettingsFor(server));
@@ -58,9 +39,5 @@ int main(int argc, char** argv)
     session.Child<QLineEdit>("Edit7")->setText("3");
     QTest::keyClick(session.Child("Edit7"), Qt::Key_Return);
     QTest::qWait(50);
-    if (!session.form->grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
-        return 1;
-    }
-    return 0;
+    return SavePng(*session.form, argv);
 }
