@@ -33,12 +33,3 @@ void BM_Publish(benchmark::State& state)
 BENCHMARK(BM_Publish)->Arg(0)->Arg(1)->ArgName("on_bus");
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

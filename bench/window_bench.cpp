@@ -3,7 +3,6 @@
 // walk, the follower, the widgets), and the window's own share of it.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include "poll_answer.h"
 #include "polling_control.h"
@@ -87,14 +86,3 @@ void BM_ShowLists(benchmark::State& state)
 BENCHMARK(BM_ShowLists)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
