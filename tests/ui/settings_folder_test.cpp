@@ -2,30 +2,18 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 
-namespace {
+#include "wait_for_service.h"
 
-bool WaitForService(const QString& name, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (QDBusConnection::sessionBus().interface()->isServiceRegistered(name))
-            return true;
-        QThread::msleep(20);
-    }
-    return false;
-}
+namespace {
 
 QByteArray Read(const QString& path)
 {

@@ -2,30 +2,16 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 
-namespace {
+#include "wait_for_service.h"
 
-// Waits until the program has taken its D-Bus name: by then its signal
-// handlers are in place and its window is being built.
-bool WaitForService(const QString& name, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (QDBusConnection::sessionBus().interface()->isServiceRegistered(name))
-            return true;
-        QThread::msleep(20);
-    }
-    return false;
-}
+namespace {
 
 class Termination : public ::testing::TestWithParam<int> {};
 
