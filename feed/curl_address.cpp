@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "hex_digit.h"
+
 namespace {
 
 struct Parts {
@@ -23,25 +25,14 @@ std::optional<Parts> SplitUserInfo(std::string_view address)
     return Parts{address.substr(0, hostStart), address.substr(hostStart, at - hostStart), address.substr(at + 1)};
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string PercentDecoded(std::string_view text)
 {
     std::string decoded;
     decoded.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = HexValue(text[i + 1]);
-            const int low = HexValue(text[i + 2]);
+            const int high = HexDigit(text[i + 1]);
+            const int low = HexDigit(text[i + 2]);
             if (high >= 0 && low >= 0 && (high != 0 || low != 0)) {
                 decoded.push_back(static_cast<char>(high * 16 + low));
                 i += 2;

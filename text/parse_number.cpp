@@ -7,20 +7,11 @@
 #include <string>
 #include <system_error>
 
+#include "hex_digit.h"
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigit(char c)
-{
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 int Position(std::size_t index) { return static_cast<int>(index) + 1; }
 
