@@ -191,8 +191,9 @@ bool InBox(const ReceiverView& view, double latitude, double longitude)
 class AnswerReader {
 public:
     // `answerAge`: how old the answer is, in seconds, never below 0.
-    AnswerReader(od::document& doc, const ReceiverView& view, double answerAge, ReceiverReading& reading)
-        : doc_(doc), view_(view), answerAge_(answerAge), reading_(reading)
+    // `now`: the answer's own time, in the receiver's clock.
+    AnswerReader(od::document& doc, const ReceiverView& view, double answerAge, double now, ReceiverReading& reading)
+        : doc_(doc), view_(view), answerAge_(answerAge), now_(now), reading_(reading)
     {
     }
 
@@ -286,6 +287,9 @@ private:
         record.azimuth = angles.azimuth;
         record.elevation = angles.elevation;
         record.distance = angles.distance;
+        // Without seen_pos the position's time is not known, nor its motion.
+        if (entry.seenPos == Got::Usable)
+            record.positionTime = now_ - entry.seenPosSeconds;
         if (entry.groundSpeed)
             record.groundSpeed = *entry.groundSpeed * kMetresPerSecondPerKnot;
         record.track = entry.track;
@@ -303,6 +307,7 @@ private:
     od::document& doc_;
     const ReceiverView& view_;
     const double answerAge_;
+    const double now_;
     ReceiverReading& reading_;
     double smallestSeen_ = HUGE_VAL; // none yet
 };
@@ -353,7 +358,7 @@ ReceiverReading ReadReceiverAnswer(const std::string& answer, const ReceiverView
     bool aircraftRead = false;
     auto readAircraft = [&](od::value value) {
         reading.answerAge = clockSeconds - *now;
-        AnswerReader reader(doc, view, std::max(reading.answerAge, 0.0), reading);
+        AnswerReader reader(doc, view, std::max(reading.answerAge, 0.0), *now, reading);
         od::array aircraft;
         if (auto error = value.get_array().get(aircraft))
             return error;
