@@ -15,12 +15,13 @@
 namespace {
 
 // The keys, in the order they are read and written, with their defaults.
-enum Key { kAdd, kLat, kLon, kAlt, kLocator, kRadius, kTokenUrl, kPollSeconds, kRotator, kRotMinEl, kRotStep, kKeyCount };
+enum Key { kAdd, kLat, kLon, kAlt, kLocator, kRadius, kTokenUrl, kPollSeconds, kRotator, kRotMinEl, kRotStep, kPredict, kPredictMaxSeconds, kKeyCount };
 struct KeyInfo {
     const char* name;
     const char* defaultValue;
 };
 const RotatorSettings kRotatorDefaults;
+const PredictSettings kPredictDefaults;
 const KeyInfo kKeys[kKeyCount] = {
     {"Add", kDefaultQueryBase},
     {"Qth_Lat", "46.0"},
@@ -33,6 +34,8 @@ const KeyInfo kKeys[kKeyCount] = {
     {"Rotator", kRotatorDefaults.address.c_str()},
     {"RotMinEl", kRotatorDefaults.minElevation.c_str()},
     {"RotStep", kRotatorDefaults.step.c_str()},
+    {"Predict", kPredictDefaults.enabled.c_str()},
+    {"PredictMaxSeconds", kPredictDefaults.maxSeconds.c_str()},
 };
 
 // Write widths; they never pad, since 4 decimals make at least 6 characters.
@@ -73,6 +76,8 @@ void IniFileLesen(Station& station)
     station.rotator.address = values[kRotator];
     station.rotator.minElevation = values[kRotMinEl];
     station.rotator.step = values[kRotStep];
+    station.predict.enabled = values[kPredict];
+    station.predict.maxSeconds = values[kPredictMaxSeconds];
 
     const struct {
         const NumberText& text;
@@ -130,6 +135,8 @@ void IniFileSchreiben(Station& station)
     values[kRotator] = station.rotator.address;
     values[kRotMinEl] = station.rotator.minElevation;
     values[kRotStep] = station.rotator.step;
+    values[kPredict] = station.predict.enabled;
+    values[kPredictMaxSeconds] = station.predict.maxSeconds;
 
     IniFile ini(SettingsPath(station));
     for (int key = 0; key < kKeyCount; ++key)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "aircraft_record.h"
+#include "predict_settings.h"
 #include "publication_listener.h"
 #include "request_gate.h"
 #include "rotator_settings.h"
@@ -36,6 +37,8 @@ struct Station {
     // Settings kept for the rotator, and who is told of every publication.
     RotatorSettings rotator;
     PublicationListener* publicationListener = nullptr;
+    // Settings kept for steering between polls.
+    PredictSettings predict;
 
     // The state-vector service: sign-in, waits, credits, the panel's text.
     ServiceSession service;
