@@ -101,35 +101,32 @@ void AimPredictor::Tick()
 
 std::string AimPredictor::ShortText() const
 {
-    if (!latest_)
+    if (!latest_ || latest_->kind != PredictionKind::Extrapolated)
         return {};
-    switch (latest_->kind) {
-    case PredictionKind::Extrapolated:
-        return "predicted " + AngleText({latest_->angles.azimuth, latest_->angles.elevation});
-    case PredictionKind::HeldTooOld:
-        return "not predicted: report " + Seconds(latest_->age) + " old";
-    case PredictionKind::HeldNoMotion:
-        return "not predicted: no motion data";
-    }
-    return {};
+    return "predicted " + AngleText({latest_->angles.azimuth, latest_->angles.elevation});
 }
 
 std::string AimPredictor::FullText() const
 {
+    if (!latest_ || latest_->kind != PredictionKind::Extrapolated)
+        return {};
+    return ShortText() + " for " + latest_->callSign + ", " + FormatFixed(latest_->angles.distance, 0, 1) +
+           " km away, " + Seconds(latest_->seconds) + " after its last report";
+}
+
+std::string AimPredictor::HoldText() const
+{
     if (!latest_)
         return {};
-    const std::string where = " for " + latest_->callSign;
     switch (latest_->kind) {
     case PredictionKind::Extrapolated:
-        return "predicted " + AngleText({latest_->angles.azimuth, latest_->angles.elevation}) + where + ", " +
-               FormatFixed(latest_->angles.distance, 0, 1) + " km away, " + Seconds(latest_->seconds) +
-               " after its last report";
+        return {};
     case PredictionKind::HeldTooOld:
-        return "not predicted" + where + ": its last report is " + Seconds(latest_->age) +
-               " old, more than the longest extrapolation; the antenna holds";
+        return "Not predicted for " + latest_->callSign + ": its last report is " + Seconds(latest_->age) +
+               " old, more than PredictMaxSeconds; the antenna follows each poll.";
     case PredictionKind::HeldNoMotion:
-        return "not predicted" + where + ": the data give no speed, track, vertical rate or time of position; "
-               "the antenna follows each poll";
+        return "Not predicted for " + latest_->callSign +
+               ": the data give no speed, track, vertical rate or time of position; the antenna follows each poll.";
     }
     return {};
 }

@@ -44,9 +44,14 @@ public:
     // The chosen aircraft's latest predicted look angles; empty while
     // prediction does not steer.
     const std::optional<Look>& Latest() const { return latest_; }
-    // "predicted 123.4° / 5.2°" and the like (UTF-8), empty when none.
+    // "predicted 123.4° / 5.2°" for the panel, and the same with the call
+    // sign, distance and lead for a screen reader (UTF-8); empty unless the
+    // position is extrapolated. The panel then reads as without prediction.
     std::string ShortText() const;
     std::string FullText() const;
+    // Why the chosen aircraft's position is held, for the tooltip; empty
+    // unless it is.
+    std::string HoldText() const;
 
 signals:
     void Changed();

@@ -68,5 +68,7 @@ void RotatorPanel::ShowStatus()
     }
     setText(ToWindowText(shown));
     setAccessibleDescription(ToWindowText(full));
-    setToolTip(accessibleDescription() + QStringLiteral("\nDouble-click to set up the rotator."));
+    const std::string held = predictor_->HoldText();
+    setToolTip(accessibleDescription() + (held.empty() ? QString() : QStringLiteral("\n") + ToWindowText(held)) +
+               QStringLiteral("\nDouble-click to set up the rotator."));
 }

@@ -151,6 +151,7 @@ TEST(AimPredictor, AimsWhereTheAircraftIsNowAndMovesOnEachSecond)
                                                                     rig.predictor.Latest()->angles.elevation}));
     EXPECT_NE(rig.predictor.FullText().find("for SWR123"), std::string::npos);
     EXPECT_NE(rig.predictor.FullText().find("9 s after its last report"), std::string::npos);
+    EXPECT_EQ(rig.predictor.HoldText(), "");
 }
 
 // When prediction does not steer, and what the antenna does instead.
@@ -160,15 +161,19 @@ struct StillCase {
     bool found;                // the publication names an aircraft
     bool textAimed;            // the publication's own angles are sent
     std::optional<PredictionKind> shown;
-    const char* shortText;
+    const char* holdText;
 };
 
 const StillCase kStill[] = {
     {"reset value", [](Rig&) {}, false, false, std::nullopt, ""},
     {"no motion data", [](Rig& r) { r.station.aircraft[0].track.reset(); }, true, true,
-     PredictionKind::HeldNoMotion, "not predicted: no motion data"},
+     PredictionKind::HeldNoMotion,
+     "Not predicted for SWR123: the data give no speed, track, vertical rate or time of position; the antenna "
+     "follows each poll."},
     {"report older than PredictMaxSeconds", [](Rig& r) { r.station.predict.maxSeconds = "4"; }, true, true,
-     PredictionKind::HeldTooOld, "not predicted: report 7 s old"},
+     PredictionKind::HeldTooOld,
+     "Not predicted for SWR123: its last report is 7 s old, more than PredictMaxSeconds; the antenna follows each "
+     "poll."},
     {"Predict=0", [](Rig& r) { r.station.predict.enabled = "0"; }, true, true, std::nullopt, ""},
     {"data requests off", [](Rig& r) { r.station.state.Running = false; }, true, true, std::nullopt, ""},
 };
@@ -206,7 +211,8 @@ TEST(AimPredictor, LeavesTheAntennaToThePollWhenItCannotPredict)
         if (c.shown && rig.predictor.Latest()) {
             EXPECT_EQ(rig.predictor.Latest()->kind, *c.shown);
         }
-        EXPECT_EQ(rig.predictor.ShortText(), c.shortText);
+        EXPECT_EQ(rig.predictor.HoldText(), c.holdText);
+        EXPECT_EQ(rig.predictor.ShortText(), ""); // the panel claims no prediction
     }
 }
 
