@@ -157,7 +157,8 @@ private slots:
                                    "TokenUrl=https://auth.opensky-network.org/auth/realms/opensky-network/"
                                    "protocol/openid-connect/token",
                                    "PollSeconds=10",   "Rotator=",
-                                   "RotMinEl=0",       "RotStep=1.0"};
+                                   "RotMinEl=0",       "RotStep=1.0",
+                                   "Predict=1",        "PredictMaxSeconds=30"};
         QCOMPARE(SplitLines(text.toStdString()), expected);
     }
 
