@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kTickMs = 1000;
 
+QString Q(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
 double UnixSeconds(WallTime time)
 {
     return std::chrono::duration<double>(time.time_since_epoch()).count();
@@ -89,6 +91,13 @@ void AimPredictor::Tick()
     look.kind = p.kind;
     look.seconds = p.seconds;
     look.age = chosen->positionTime ? now - *chosen->positionTime : 0;
+    if (!latest_ || latest_->kind != look.kind || latest_->callSign != look.callSign) {
+        if (look.kind == PredictionKind::Extrapolated)
+            qCInfo(lcRotator) << "predicting" << Q(look.callSign);
+        else
+            qCInfo(lcRotator) << Q(look.callSign) << "not predicted:"
+                              << (look.kind == PredictionKind::HeldTooOld ? "report too old" : "no motion data");
+    }
     latest_ = look;
     if (p.kind == PredictionKind::Extrapolated) {
         qCDebug(lcRotator) << "predicted" << p.seconds << "s ahead:" << look.angles.azimuth << look.angles.elevation;
