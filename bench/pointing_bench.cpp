@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "poll.h"
 #include "rotator_client.h"
 #include "rotator_options.h"
+#include "rotctld_protocol.h"
 
 namespace {
 
@@ -182,9 +184,16 @@ void BM_PointingError(benchmark::State& state)
             } else {
                 predictor.Tick();
             }
-            // A command worth sending reaches the daemon within milliseconds
-            // on loopback; none may come (the step rule, or no prediction).
-            (void)QTest::qWaitFor([&] { return daemon.Targets().size() > before && daemon.owed == 0; }, 60);
+            // Until the daemon has what the client means to send: nothing new
+            // when the step rule or the lack of prediction holds it back.
+            (void)QTest::qWaitFor(
+                [&] {
+                    const std::optional<Aim> meant = client.Commanded();
+                    const std::vector<std::string> sent = daemon.Targets();
+                    return daemon.owed == 0 && (!meant || (!sent.empty() && sent.back() + "\n" ==
+                                                           SetPositionCommand(meant->azimuth, meant->elevation)));
+                },
+                2000);
             const std::vector<std::string> targets = daemon.Targets();
             if (t < kLeadIn || targets.empty())
                 continue;
