@@ -4,6 +4,8 @@
 
 
 #include "answer_text.h"
+#include "argument_text.h"
+#include "curl_address.h"
 #include "feed_log.h"
 #include "format_fixed.h"
 #include "poll_answer.h"
@@ -51,21 +53,6 @@ void ListReceiverAnswer(Station& station, const std::string& answer, double cloc
         station.aircraft.push_back(std::move(aircraft.record));
     }
     window.SetServiceStatus(panel);
-}
-
-// The address without a user name and password ("http://user:secret@pi/..."),
-// which a log must never hold.
-std::string AddressForLog(std::string_view address)
-{
-    const auto scheme = address.find("://");
-    if (scheme == std::string_view::npos)
-        return std::string(address);
-    const auto hostStart = scheme + 3;
-    const auto hostEnd = address.find_first_of("/?#", hostStart);
-    const auto at = address.substr(0, hostEnd).rfind('@');
-    if (at == std::string_view::npos || at < hostStart)
-        return std::string(address);
-    return std::string(address.substr(0, hostStart)) + "***@" + std::string(address.substr(at + 1));
 }
 
 std::string Seconds(int ms)
@@ -137,12 +124,12 @@ void ReadFeedAnswer(Station& station, const RunResult& fetch, double clockSecond
     station.aircraft.clear();
     const FeedSource byAddress = SourceOfAddress(station.state.QueryBase);
     const TextList& output = fetch.output;
-    qCDebug(lcFeed) << "fetched" << AddressForLog(station.state.QueryUrl).c_str() << "outcome" << static_cast<int>(fetch.outcome)
+    qCDebug(lcFeed) << "fetched" << MaskedAddress(station.state.QueryUrl).c_str() << "outcome" << static_cast<int>(fetch.outcome)
                     << "exit" << fetch.exitCode << "bytes" << fetch.outputBytes;
     const FetchProblem problem = byAddress == FeedSource::Receiver ? ProblemOf(fetch, station.fetchTimeoutMs)
                                                                    : FetchProblem{};
     if (output.empty() || !problem.line.empty()) {
-        qCInfo(lcFeed) << "no answer from" << AddressForLog(station.state.QueryUrl).c_str() << problem.line.c_str();
+        qCInfo(lcFeed) << "no answer from" << MaskedAddress(station.state.QueryUrl).c_str() << problem.line.c_str();
         if (output.empty())
             ReadAnswer(station, output); // the connection error line, as ever
         if (!problem.line.empty()) {
@@ -157,4 +144,21 @@ void ReadFeedAnswer(Station& station, const RunResult& fetch, double clockSecond
             ReadAnswer(station, output);
     }
     station.window.SetAircraft(station.aircraft);
+}
+
+void SetFetchAddress(RunRequest& request, const std::string& address)
+{
+    const CurlAddress split = SplitCurlAddress(address);
+    // No shell: the address is one argument, and --url keeps one that begins
+    // with "-" from being read as an option. Its bytes reach curl as stored;
+    // only those that are not UTF-8 go as %XX.
+    const std::string bytes = ArgumentText(split.url);
+    request.arguments = {QStringLiteral("--url"), QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()))};
+    request.input.clear();
+    if (!split.config.empty()) {
+        qCDebug(lcFeed) << "user name and password for" << MaskedAddress(address).c_str() << "go on curl's standard input";
+        request.arguments.prepend(QStringLiteral("-"));
+        request.arguments.prepend(QStringLiteral("--config"));
+        request.input = QByteArray(split.config.data(), static_cast<qsizetype>(split.config.size()));
+    }
 }

@@ -13,6 +13,11 @@ inline constexpr qint64 kReceiverMaxAnswerBytes = qint64{64} * 1024 * 1024;
 // the box appended.
 std::string FeedAddress(const StationState& state);
 
+// Hands `address` to the fetch's curl: on its command line without any user
+// name and password, which go on its standard input instead. Sets the
+// request's arguments and input.
+void SetFetchAddress(RunRequest& request, const std::string& address);
+
 // The most output a poll's fetch may bring: a receiver's cap, or `otherwise`.
 qint64 FeedOutputLimit(const StationState& state, qint64 otherwise);
 

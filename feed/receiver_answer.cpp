@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "format_fixed.h"
+#include "observer_frame.h"
 #include "padded_json.h"
 
 namespace {
@@ -46,6 +48,18 @@ bool UsableName(std::string_view name)
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
         return c >= ' ' && c <= '~' && c != ':';
     });
+}
+
+// Line ends made blanks, so that the object is one line of the raw list.
+// Rarely any: memchr finds that out far faster than a walk by hand.
+void BlankLineEnds(std::string& text)
+{
+    for (const char end : {'\n', '\r'}) {
+        char* at = text.data();
+        char* const stop = at + text.size();
+        while ((at = static_cast<char*>(std::memchr(at, end, static_cast<std::size_t>(stop - at)))) != nullptr)
+            *at++ = ' ';
+    }
 }
 
 enum class Got { Absent, Usable, Wrong };
@@ -193,7 +207,8 @@ public:
     // `answerAge`: how old the answer is, in seconds, never below 0.
     // `now`: the answer's own time, in the receiver's clock.
     AnswerReader(od::document& doc, const ReceiverView& view, double answerAge, double now, ReceiverReading& reading)
-        : doc_(doc), view_(view), answerAge_(answerAge), now_(now), reading_(reading)
+        : doc_(doc), view_(view), observer_(view.observerLat, view.observerLon, view.observerHeight),
+          answerAge_(answerAge), now_(now), reading_(reading)
     {
     }
 
@@ -266,7 +281,7 @@ private:
 
         ReceiverAircraft aircraft;
         aircraft.raw.assign(raw);
-        std::replace_if(aircraft.raw.begin(), aircraft.raw.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+        BlankLineEnds(aircraft.raw);
         AircraftRecord& record = aircraft.record;
         record.address.assign(hex);
         record.callSign.assign(name);
@@ -282,8 +297,7 @@ private:
             record.altitude = entry.altBaroFeet * kMetresPerFoot;
             record.altitudeSource = AltitudeSource::Barometric;
         }
-        const TLookAngles angles = LookAngleValues(view_.observerLat, view_.observerLon, view_.observerHeight,
-                                                   record.latitude, record.longitude, record.altitude);
+        const TLookAngles angles = observer_.LookAt(record.latitude, record.longitude, record.altitude);
         record.azimuth = angles.azimuth;
         record.elevation = angles.elevation;
         record.distance = angles.distance;
@@ -298,14 +312,16 @@ private:
 
         aircraft.latitudeText.assign(entry.latitudeText);
         aircraft.longitudeText.assign(entry.longitudeText);
-        aircraft.altitudeText = (record.altitudeSource == AltitudeSource::Geometric ? "" : "~") +
-                                FormatFixed(record.altitude, 0, 0);
+        if (record.altitudeSource != AltitudeSource::Geometric)
+            aircraft.altitudeText.push_back('~');
+        AppendFixed(aircraft.altitudeText, record.altitude, 0, 0);
         aircraft.lookAngles = LookAnglesTextOf(angles);
         reading_.listed.push_back(std::move(aircraft));
     }
 
     od::document& doc_;
     const ReceiverView& view_;
+    const ObserverFrame observer_; // set up once for the whole answer
     const double answerAge_;
     const double now_;
     ReceiverReading& reading_;

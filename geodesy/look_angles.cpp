@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 constexpr double kMetresToKilometres = 0.001;
@@ -12,9 +13,13 @@ constexpr double kMetresToKilometres = 0.001;
 constexpr double kRadialLineToleranceSquared = 1e-6;
 constexpr std::size_t kFieldWidth = 6;
 
-std::string Field(double value, int width)
+// FormatFixed to one decimal, kept to its first kFieldWidth characters.
+void AppendField(std::string& text, double value, int width)
 {
-    return BoundedText<kFieldWidth>(FormatFixed(value, width, 1)).str();
+    const std::size_t start = text.size();
+    AppendFixed(text, value, width, 1);
+    if (text.size() - start > kFieldWidth)
+        text.resize(start + kFieldWidth);
 }
 } // namespace
 
@@ -86,7 +91,13 @@ LookAnglesText LookAngles(double observerLat, double observerLon, double observe
 LookAnglesText LookAnglesTextOf(const TLookAngles& angles)
 {
     // Joined in full (up to 21 characters); only the result's capacity cuts.
-    const std::string joined = Field(angles.azimuth, 4) + ";" + Field(angles.elevation, 4) + ";" +
-                               Field(angles.distance, 5) + ";";
-    return LookAnglesText(joined);
+    std::string joined;
+    joined.reserve(3 * (kFieldWidth + 1));
+    AppendField(joined, angles.azimuth, 4);
+    joined += ';';
+    AppendField(joined, angles.elevation, 4);
+    joined += ';';
+    AppendField(joined, angles.distance, 5);
+    joined += ';';
+    return LookAnglesText(std::move(joined));
 }

@@ -4,8 +4,13 @@ BUILD_PACKAGES=(
   qt6-base-dev libgl-dev libsimdjson-dev qtkeychain-qt6-dev libsecret-1-0
   curl dbus fonts-dejavu-core
 )
+# Making the .deb (scripts/package.sh) and checking it.
+PACKAGE_PACKAGES=(
+  dpkg-dev fakeroot file lintian appstream desktop-file-utils
+)
 TEST_PACKAGES=(
   "${BUILD_PACKAGES[@]}"
+  "${PACKAGE_PACKAGES[@]}"
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libglib2.0-bin libhamlib-utils
   gnome-keyring

@@ -17,6 +17,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build -j "$jobs"
 dbus-run-session -- ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== Build the Debian package and check it =="
+bash scripts/package.sh
+bash package/check_package.sh build-package/avistrel_*.deb
+
 echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer =="
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DAVISTREL_SANITIZE=ON -DAVISTREL_BUILD_BENCH=OFF

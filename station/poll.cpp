@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "argument_text.h"
 #include "command_runner.h"
+#include "curl_address.h"
 #include "curl_fetch.h"
 #include "feed_poll.h"
 #include "quota.h"
@@ -49,17 +49,14 @@ RunResult FetchFromService(Station& station, QEventLoop::ProcessEventsFlags even
 }
 
 // A receiver: fetched as it stands, with an output cap, so that an address
-// such as file:///dev/zero cannot fill memory.
+// such as file:///dev/zero cannot fill memory. A user name and password in
+// the address go to curl on its standard input, never on its command line.
 RunResult FetchFromReceiver(Station& station, QEventLoop::ProcessEventsFlags events)
 {
     const StationState& st = station.state;
-    // No shell: the address is one argument, and --url keeps one that
-    // begins with "-" from being read as an option. Its bytes reach curl as
-    // stored; only those that are not UTF-8 go as %XX.
-    const std::string bytes = ArgumentText(st.QueryUrl);
     RunRequest request;
     request.program = QStringLiteral("curl");
-    request.arguments = {QStringLiteral("--url"), QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()))};
+    SetFetchAddress(request, st.QueryUrl);
     request.timeoutMs = station.fetchTimeoutMs;
     request.outputLimit = FeedOutputLimit(st, request.outputLimit);
     request.events = events;
@@ -85,7 +82,8 @@ void OpenSkyTimerTimer(Station& station)
     }
 
     st.QueryUrl = FeedAddress(st);
-    station.window.SetRawText(st.QueryUrl);
+    // Shown without a password the address may carry.
+    station.window.SetRawText(MaskedAddress(st.QueryUrl));
     station.window.ClearTrackList();
 
     // Events meanwhile: all of them when the window holds back its own input

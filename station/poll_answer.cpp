@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "look_angles.h"
+#include "observer_frame.h"
 #include "parse_number.h"
 #include "text_position.h"
 #include "track_line.h"
@@ -210,6 +211,7 @@ void ReadAnswer(Station& station, const TextList& output)
     VectorCutter rest(joined, hidden);
     rest.RemoveFront(rest.Find("["));
 
+    const ObserverFrame observer(st.QthLat, st.QthLon, st.QthAlt); // once per answer
     std::int32_t number = 0;
     std::string rawLine; // reused: the window keeps its own copy
     while (rest.Size() > 1) {
@@ -224,7 +226,7 @@ void ReadAnswer(Station& station, const TextList& output)
         st.AcLat = ParseReal(fields.latitude).value;
         st.AcLon = ParseReal(fields.longitude).value;
         st.AcAlt = ParseReal(fields.altitude).value;
-        const TLookAngles angles = LookAngleValues(st.QthLat, st.QthLon, st.QthAlt, st.AcLat, st.AcLon, st.AcAlt);
+        const TLookAngles angles = observer.LookAt(st.AcLat, st.AcLon, st.AcAlt);
         st.AzElDis = LookAnglesTextOf(angles).str();
 
         if (fields.address.empty() || fields.callSign.empty())

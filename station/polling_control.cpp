@@ -107,6 +107,12 @@ void Edit7KeyPress(Station& station, char key)
         ChooseTrack(station, number.value);
 }
 
+void ChooseTrackNumber(Station& station, std::int32_t number)
+{
+    station.window.SetFieldText(Field::Edit7, std::to_string(number));
+    Edit7KeyPress(station, kEnter);
+}
+
 void Memo2DblClick(Station& station, int linePosition)
 {
     station.window.SetFieldText(Field::Edit7, std::to_string(linePosition));

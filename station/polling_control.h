@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "station.h"
 
 // Texts this part of the window sets.
@@ -18,6 +20,11 @@ void Memo1Click(Station& station);
 // data requests are on it chooses the track of the number in the field, or
 // stops data requests when the field holds no number of 1 or more.
 void Edit7KeyPress(Station& station, char key);
+
+// The operator picked aircraft `number` outside the track-number field (a
+// click in the sky view): exactly as if the number had been typed into the
+// field and Enter pressed, so the choice follows one path.
+void ChooseTrackNumber(Station& station, std::int32_t number);
 
 // A double click on the track list left the text cursor on this line
 // (counted from 1): the line's number goes to the track-number field.

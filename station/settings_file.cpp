@@ -15,12 +15,20 @@
 namespace {
 
 // The keys, in the order they are read and written, with their defaults.
-enum Key { kAdd, kLat, kLon, kAlt, kLocator, kRadius, kTokenUrl, kPollSeconds, kRotator, kRotMinEl, kRotStep, kPredict, kPredictMaxSeconds, kKeyCount };
+enum Key {
+    kAdd, kLat, kLon, kAlt, kLocator, kRadius,
+    kTokenUrl, kPollSeconds,
+    kRotator, kRotMinEl, kRotStep,
+    kSkyOpen, kSkyGeometry, kSkyRange,
+    kPredict, kPredictMaxSeconds,
+    kKeyCount
+};
 struct KeyInfo {
     const char* name;
     const char* defaultValue;
 };
 const RotatorSettings kRotatorDefaults;
+const SkySettings kSkyDefaults;
 const PredictSettings kPredictDefaults;
 const KeyInfo kKeys[kKeyCount] = {
     {"Add", kDefaultQueryBase},
@@ -34,6 +42,9 @@ const KeyInfo kKeys[kKeyCount] = {
     {"Rotator", kRotatorDefaults.address.c_str()},
     {"RotMinEl", kRotatorDefaults.minElevation.c_str()},
     {"RotStep", kRotatorDefaults.step.c_str()},
+    {"SkyOpen", kSkyDefaults.open.c_str()},
+    {"SkyGeometry", kSkyDefaults.geometry.c_str()},
+    {"SkyRange", kSkyDefaults.range.c_str()},
     {"Predict", kPredictDefaults.enabled.c_str()},
     {"PredictMaxSeconds", kPredictDefaults.maxSeconds.c_str()},
 };
@@ -76,6 +87,9 @@ void IniFileLesen(Station& station)
     station.rotator.address = values[kRotator];
     station.rotator.minElevation = values[kRotMinEl];
     station.rotator.step = values[kRotStep];
+    station.sky.open = values[kSkyOpen];
+    station.sky.geometry = values[kSkyGeometry];
+    station.sky.range = values[kSkyRange];
     station.predict.enabled = values[kPredict];
     station.predict.maxSeconds = values[kPredictMaxSeconds];
 
@@ -135,6 +149,9 @@ void IniFileSchreiben(Station& station)
     values[kRotator] = station.rotator.address;
     values[kRotMinEl] = station.rotator.minElevation;
     values[kRotStep] = station.rotator.step;
+    values[kSkyOpen] = station.sky.open;
+    values[kSkyGeometry] = station.sky.geometry;
+    values[kSkyRange] = station.sky.range;
     values[kPredict] = station.predict.enabled;
     values[kPredictMaxSeconds] = station.predict.maxSeconds;
 

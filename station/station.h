@@ -10,6 +10,7 @@
 #include "request_gate.h"
 #include "rotator_settings.h"
 #include "service_session.h"
+#include "sky_settings.h"
 #include "station_state.h"
 #include "window_port.h"
 
@@ -36,6 +37,7 @@ struct Station {
 
     // Settings kept for the rotator, and who is told of every publication.
     RotatorSettings rotator;
+    SkySettings sky;
     PublicationListener* publicationListener = nullptr;
     // Settings kept for steering between polls.
     PredictSettings predict;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // A text with room for N characters. Assigning a longer text silently keeps
 // its first N characters; equality is length plus bytes, case-sensitive.
@@ -14,6 +15,12 @@ public:
     BoundedText() = default;
     BoundedText(std::string_view text) : text_(text.substr(0, N)) {}
     BoundedText(const std::string& text) : BoundedText(std::string_view(text)) {}
+    // Takes the text's storage over instead of copying it.
+    BoundedText(std::string&& text) : text_(std::move(text))
+    {
+        if (text_.size() > N)
+            text_.resize(N);
+    }
     BoundedText(const char* text) : BoundedText(std::string_view(text)) {}
 
     BoundedText& operator=(std::string_view text)

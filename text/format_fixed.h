@@ -8,3 +8,7 @@
 // half away from zero. Blanks pad on the left up to `width`; the width never
 // cuts a longer text.
 std::string FormatFixed(double value, int width, int decimals);
+
+// The same text appended to `text`, which saves the caller a string of its
+// own for every number.
+void AppendFixed(std::string& text, double value, int width, int decimals);

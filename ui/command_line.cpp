@@ -15,6 +15,7 @@ namespace {
 
 const QString kImport = QStringLiteral("import-credentials");
 const QString kForget = QStringLiteral("forget-credentials");
+const QString kConfigHome = QStringLiteral("config-home");
 
 bool AsksForCommandLineWork(const QStringList& arguments)
 {
@@ -94,6 +95,15 @@ int Forget()
 
 } // namespace
 
+bool AsksForConfigHome(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (QString::fromLocal8Bit(argv[i]) == QLatin1String("--") + kConfigHome)
+            return true;
+    }
+    return false;
+}
+
 std::optional<int> RunCommandLine(int argc, char** argv)
 {
     QStringList arguments;
@@ -115,6 +125,11 @@ std::optional<int> RunCommandLine(int argc, char** argv)
                                      "system's secret store, then exits."),
                       QStringLiteral("file")});
     parser.addOption({kForget, QStringLiteral("Removes the stored API client from the secret store, then exits.")});
+    // Read by main() for the window; listed here so --help names it.
+    parser.addOption({kConfigHome,
+                      QStringLiteral("Keeps Avistrel.ini in $XDG_CONFIG_HOME/avistrel (~/.config/avistrel), "
+                                     "creating it, instead of the current directory. The menu entry "
+                                     "starts Avistrel so.")});
     parser.process(app); // --help, --version and errors end here
 
     if (parser.isSet(kImport) && parser.isSet(kForget)) {

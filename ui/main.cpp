@@ -1,7 +1,11 @@
 #include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
 
 #include "app_icon.h"
 #include "command_line.h"
+#include "config_home.h"
 #include "dde_endpoint.h"
 #include "main_window.h"
 #include "secret_store.h"
@@ -17,8 +21,18 @@ int main(int argc, char** argv)
     // The name the task bar and the desktop entry show. Not the display
     // name: that would be appended to every caption the window sets.
     QApplication::setApplicationName(QStringLiteral("Avistrel"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("avistrel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.avistrel.Avistrel"));
     QApplication::setWindowIcon(AppIcon());
+
+    // Before anything reads the settings. Going on in another folder would
+    // show defaults and later save over nothing the operator can find.
+    if (AsksForConfigHome(argc, argv)) {
+        if (const QString problem = EnterConfigHome(); !problem.isEmpty()) {
+            std::fprintf(stderr, "Avistrel: %s\n", qUtf8Printable(problem));
+            QMessageBox::critical(nullptr, QStringLiteral("Avistrel"), problem);
+            return 1;
+        }
+    }
 
     // Installed before the DDE name is taken, so a client that sees the
     // name can already end the program cleanly.

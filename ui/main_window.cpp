@@ -20,6 +20,7 @@
 #include "rotator_panel.h"
 #include "secret_store.h"
 #include "settings_file.h"
+#include "sky_link.h"
 #include "status_panel.h"
 #include "text_list.h"
 #include "text_list_view.h"
@@ -98,10 +99,14 @@ TForm1::TForm1(DdeEndpoint& dde, QWidget* parent, SecretStore* store)
     // After the settings are read: the rotator starts with them.
     rotatorPanel_ = new RotatorPanel(station_);
     StatusBar1->addPermanentWidget(rotatorPanel_);
+    sky_ = new SkyLink(*this, station_, *statusPanel0_, *Memo2, rotatorPanel_->client());
 }
 
 TForm1::~TForm1()
 {
+    // Before the rotator client it watches goes.
+    delete sky_;
+    sky_ = nullptr;
     // Before the station it listens to goes; it says "q" to the daemon.
     delete rotatorPanel_;
 }
@@ -285,6 +290,7 @@ void TForm1::FormClose(QCloseEvent* event)
         return;
     }
     closing_ = true;
+    sky_->Remember();
     try {
         ::FormClose(station_);
         event->accept();
@@ -378,6 +384,8 @@ void TForm1::ShowLists()
     showListsPending_ = false;
     rawLines_->Show();
     trackLines_->Show();
+    if (sky_)
+        sky_->Refresh();
 }
 
 void TForm1::ListsChanged()
@@ -404,6 +412,8 @@ std::vector<std::string> TForm1::RawLines() const { return rawLines_->Lines(); }
 
 void TForm1::ClearTrackList()
 {
+    // The picture never shows aircraft that the list no longer has.
+    aircraft_.clear();
     trackLines_->Replace({});
     ListsChanged();
 }

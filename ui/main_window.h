@@ -17,6 +17,7 @@ class QLineEdit;
 class QStatusBar;
 class QTimer;
 class RotatorPanel;
+class SkyLink;
 class StatusPanel;
 class TextListView;
 
@@ -61,6 +62,8 @@ public:
 
     // The aircraft of the latest poll, for views that draw or aim.
     const std::vector<AircraftRecord>& Aircraft() const { return aircraft_; }
+    // The "Sky" window and what keeps it in step with the lists.
+    SkyLink& sky() { return *sky_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -114,6 +117,7 @@ private:
     SecretStore* store_ = nullptr;
     AccountDialog* accountDialog_ = nullptr;
     std::vector<AircraftRecord> aircraft_;
+    SkyLink* sky_ = nullptr;
 
     Station station_{*this};
     std::optional<ListBuffer> rawLines_;   // Memo1

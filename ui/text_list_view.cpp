@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTextBlock>
 
 #include <utility>
 
@@ -14,6 +15,22 @@ TextListView::TextListView(QWidget* parent) : QPlainTextEdit(parent)
         if (pressed_ && textCursor().hasSelection())
             selecting_ = true;
     });
+}
+
+void TextListView::HighlightLine(int line)
+{
+    highlighted_ = 0;
+    QList<QTextEdit::ExtraSelection> selections;
+    const QTextBlock block = document()->findBlockByNumber(line - 1);
+    if (line > 0 && block.isValid()) {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(block);
+        selection.format.setBackground(palette().color(QPalette::Highlight).lighter(160));
+        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+        selections.append(selection);
+        highlighted_ = line;
+    }
+    setExtraSelections(selections);
 }
 
 void TextListView::mousePressEvent(QMouseEvent* event)

@@ -14,6 +14,11 @@ class TextListView : public QPlainTextEdit {
 public:
     explicit TextListView(QWidget* parent = nullptr);
 
+    // Gives one line (counted from 1) a background colour, its text
+    // unchanged; 0 for none. Set it again after the text is replaced.
+    void HighlightLine(int line);
+    int HighlightedLine() const { return highlighted_; }
+
 signals:
     void clicked();
     // After the double click has selected its word, with the text cursor at
@@ -30,4 +35,5 @@ private:
     bool pressed_ = false;   // a left press in the list that may become a click
     bool selecting_ = false; // that press has selected text
     QPoint pressAt_;
+    int highlighted_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -271,12 +272,76 @@ TEST_F(ReceiverPollTest, LogNamesTheAddressButNeverItsPassword)
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
 
-    EXPECT_THAT(window.raw[0], ::testing::HasSubstr("op:s3cret@")); // shown as fetched
+    EXPECT_EQ(window.raw[0], "http://***@" + base.substr(7) + "/data/aircraft.json"); // shown masked
     ASSERT_THAT(window.tracks, SizeIs(1));
     ASSERT_THAT(gLogged, SizeIs(::testing::Ge(2u)));
     for (const std::string& message : gLogged)
         EXPECT_THAT(message, ::testing::Not(::testing::HasSubstr("s3cret")));
     EXPECT_THAT(gLogged, ::testing::Contains(::testing::HasSubstr("http://***@" + base.substr(7) + "/data/aircraft.json")));
+}
+
+// Puts a directory in front of PATH for as long as it lives.
+class PathInFront {
+public:
+    explicit PathInFront(const QString& directory) : saved_(qgetenv("PATH"))
+    {
+        qputenv("PATH", directory.toUtf8() + ":" + saved_);
+    }
+    ~PathInFront() { qputenv("PATH", saved_); }
+    PathInFront(const PathInFront&) = delete;
+    PathInFront& operator=(const PathInFront&) = delete;
+
+private:
+    QByteArray saved_;
+};
+
+// A process listing shows every argument to every user: the password goes
+// to curl on its standard input, and the receiver still gets it.
+TEST_F(ReceiverPollTest, PasswordReachesTheReceiverButNotTheCommandLine)
+{
+    ASSERT_TRUE(dir.isValid());
+    const QString realCurl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    ASSERT_FALSE(realCurl.isEmpty());
+    // A curl in front of the real one that keeps its command line as the
+    // system shows it (/proc/PID/cmdline), then becomes the real one.
+    const QString cmdlinePath = dir.filePath(QStringLiteral("cmdline"));
+    WriteFile("curl", "#!/bin/sh\ncat /proc/$$/cmdline > '" + cmdlinePath.toStdString() + "'\nexec '" +
+                          realCurl.toStdString() + "' \"$@\"\n");
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath(QStringLiteral("curl")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    HttpFixture server;
+    HttpFixture::Reply reply;
+    reply.body = ReadsbAnswer(Now(), {Swiss()});
+    server.Serve("/data/aircraft.json", reply);
+    const std::string host = server.BaseUrl().substr(7); // 127.0.0.1:PORT
+    // The password, decoded, is p@ss"w\d: each character a quoting could trip on.
+    station.state.QueryBase = "http://op:p%40ss%22w%5Cd@" + host + "/data/aircraft.json";
+    {
+        const PathInFront path(dir.path());
+        OpenSkyTimerTimer(station);
+    }
+
+    ASSERT_THAT(window.tracks, SizeIs(1));
+    EXPECT_THAT(window.tracks[0], ::testing::StartsWith("1: SWR123:"));
+    EXPECT_THAT(server.Authorizations(),
+                ElementsAre("Basic " + QByteArray("op:p@ss\"w\\d").toBase64().toStdString()));
+
+    QFile cmdline(cmdlinePath);
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+    std::vector<std::string> seen;
+    for (const QByteArray& argument : arguments)
+        seen.push_back(argument.toStdString());
+    // sh, the script, and what curl was given; the list ends in a zero byte.
+    ASSERT_THAT(seen, SizeIs(7));
+    EXPECT_THAT(std::vector<std::string>(seen.begin() + 2, seen.end()),
+                ElementsAre("--config", "-", "--url", "http://" + host + "/data/aircraft.json", ""));
+    for (const std::string& argument : seen) {
+        EXPECT_THAT(argument, ::testing::Not(::testing::HasSubstr("p%40ss")));
+        EXPECT_THAT(argument, ::testing::Not(::testing::HasSubstr("op:")));
+    }
+    EXPECT_EQ(window.raw[0], "http://***@" + host + "/data/aircraft.json");
 }
 
 TEST_F(ReceiverPollTest, AHundredThousandAircraftAreCappedInTheList)

@@ -15,6 +15,9 @@
 #include "rotator_client.h"
 #include "rotator_dialog.h"
 #include "rotator_panel.h"
+#include "sky_link.h"
+#include "sky_view.h"
+#include "sky_window.h"
 #include "window_session.h"
 
 namespace {
@@ -149,6 +152,25 @@ private slots:
         QVERIFY(panel->toolTip().contains(QStringLiteral("Not predicted for BBB222")));
         QCOMPARE(daemon.Targets().size(), sent);
         QCOMPARE(session.Lines("Memo2"), tracks);
+    }
+
+    // The sky view marks where the antenna points while the rotator is on,
+    // and nothing once it is off.
+    void theSkyViewShowsWhereTheAntennaPoints()
+    {
+        RealRotctld rotctld;
+        QVERIFY(rotctld.Ready());
+        WindowSession session(SettingsFor(*server) + "Rotator=" + rotctld.Address() + "\r\nSkyOpen=1\r\n");
+        QVERIFY(session.Show());
+        auto* panel = session.Child<RotatorPanel>("RotatorPanel");
+        SkyView& view = session.form->sky().window().view();
+        QVERIFY(session.form->sky().window().isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(view.rotator().has_value(), 10000);
+        QCOMPARE(view.rotator()->azimuth, panel->client().Position()->azimuth);
+        QCOMPARE(view.rotator()->elevation, panel->client().Position()->elevation);
+
+        panel->client().SwitchOff();
+        QTRY_VERIFY(!view.rotator().has_value());
     }
 
     void theDialogTestsAndSwitchesTheRotatorOff()

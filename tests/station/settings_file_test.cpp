@@ -50,6 +50,9 @@ const std::string kDefaultFile = "[Avistrel]\n"
                                  "Rotator=\n"
                                  "RotMinEl=0\n"
                                  "RotStep=1.0\n"
+                                 "SkyOpen=0\n"
+                                 "SkyGeometry=\n"
+                                 "SkyRange=90\n"
                                  "Predict=1\n"
                                  "PredictMaxSeconds=30\n";
 
@@ -147,6 +150,9 @@ TEST_F(SettingsFileTest, CloseStoresTheValuesNotTheFieldTexts)
                           "Rotator=\n"
                           "RotMinEl=0\n"
                           "RotStep=1.0\n"
+                          "SkyOpen=0\n"
+                          "SkyGeometry=\n"
+                          "SkyRange=90\n"
                           "Predict=1\n"
                           "PredictMaxSeconds=30\n");
 
@@ -271,6 +277,9 @@ TEST_F(SettingsFileTest, WindowsFileReadsAndKeepsItsOtherContent)
                           "Rotator=\r\n"
                           "RotMinEl=0\r\n"
                           "RotStep=1.0\r\n"
+                          "SkyOpen=0\r\n"
+                          "SkyGeometry=\r\n"
+                          "SkyRange=90\r\n"
                           "Predict=1\r\n"
                           "PredictMaxSeconds=30\r\n"
                           "\r\n"
@@ -305,6 +314,9 @@ TEST_F(SettingsFileTest, RotatorKeysKeepTheirTexts)
                           "TokenUrl=https://auth.opensky-network.org/auth/realms/opensky-network/"
                           "protocol/openid-connect/token\n"
                           "PollSeconds=10\n"
+                          "SkyOpen=0\n"
+                          "SkyGeometry=\n"
+                          "SkyRange=90\n"
                           "Predict=1\n"
                           "PredictMaxSeconds=30\n");
 }
@@ -337,7 +349,10 @@ TEST_F(SettingsFileTest, PredictKeysKeepTheirTexts)
                           "protocol/openid-connect/token\n"
                           "PollSeconds=10\n"
                           "Rotator=\n"
-                          "RotMinEl=0\n");
+                          "RotMinEl=0\n"
+                          "SkyOpen=0\n"
+                          "SkyGeometry=\n"
+                          "SkyRange=90\n");
 }
 
 // The service keys: defaults when missing, the poll interval held to 5 s ..
@@ -381,8 +396,11 @@ TEST_F(SettingsFileTest, ServiceKeys)
                               "Rotator=\n"
                               "RotMinEl=0\n"
                               "RotStep=1.0\n"
-                          "Predict=1\n"
-                          "PredictMaxSeconds=30\n");
+                              "SkyOpen=0\n"
+                              "SkyGeometry=\n"
+                              "SkyRange=90\n"
+                              "Predict=1\n"
+                              "PredictMaxSeconds=30\n");
     }
     // A bad poll interval does not hide a bad locator's message.
     Put("[Avistrel]\nPollSeconds=x\nScP=JN5\n");
@@ -390,6 +408,27 @@ TEST_F(SettingsFileTest, ServiceKeys)
     IniFileLesen(run.station);
     EXPECT_EQ(run.window.messages,
               (std::vector<std::string>{"PollSeconds Error!", "ScatterPoint Locator Error!"}));
+}
+
+// The sky window's keys come back as written, whatever they hold; ui/ judges
+// them. The six keys are untouched by them.
+TEST_F(SettingsFileTest, SkyKeysKeepTheirTexts)
+{
+    Put("[Avistrel]\nSkyOpen=1\nSkyGeometry=10,20,300,200\nSkyRange=nonsense\nQth_Lat=47.5\n");
+    ProgramRun run;
+    IniFileLesen(run.station);
+    EXPECT_EQ(run.station.sky.open, "1");
+    EXPECT_EQ(run.station.sky.geometry, "10,20,300,200");
+    EXPECT_EQ(run.station.sky.range, "nonsense");
+    EXPECT_EQ(run.station.state.QthLat, 47.5);
+    EXPECT_TRUE(run.window.messages.empty());
+
+    run.station.sky.open = "0";
+    run.station.sky.range = "10";
+    IniFileSchreiben(run.station);
+    const std::string written = Contents();
+    EXPECT_NE(written.find("SkyOpen=0\nSkyGeometry=10,20,300,200\nSkyRange=10\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("Qth_Lat=47.5000\n"), std::string::npos) << written;
 }
 
 void ExpectWriteError(Station& station, const std::string& path)

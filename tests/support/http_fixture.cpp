@@ -366,3 +366,11 @@ std::vector<std::string> HttpFixture::Targets() const
     std::lock_guard lock(impl_->mutex);
     return impl_->targets;
 }
+
+std::vector<std::string> HttpFixture::Authorizations() const
+{
+    std::vector<std::string> values;
+    for (const Request& request : Requests())
+        values.push_back(request.Header("Authorization").value_or(""));
+    return values;
+}

@@ -67,6 +67,8 @@ public:
     // The targets of the requests received so far, in order of arrival.
     std::vector<std::string> Targets() const;
     std::vector<Request> Requests() const;
+    // The Authorization header of each of those requests ("" for none).
+    std::vector<std::string> Authorizations() const;
 
 private:
     struct Impl;

@@ -66,6 +66,22 @@ INSTANTIATE_TEST_SUITE_P(
         FixedCase{std::numeric_limits<double>::infinity(), 0, 1, "INF"},
         FixedCase{-std::numeric_limits<double>::infinity(), 0, 1, "-INF"}));
 
+// Where the digits are worked out in integers (1e-3 up to 2^53) and at its
+// edges, where the general path takes over.
+INSTANTIATE_TEST_SUITE_P(
+    IntegerPathEdges, FormatFixedTable,
+    ::testing::Values(
+        // An exact tie in the nineteenth digit goes to the even eighteenth.
+        FixedCase{123456789.0009765625, 0, 10, "123456789.0009765620"},
+        FixedCase{0.001, 0, 20, "0.00100000000000000002"},
+        FixedCase{0.00099999999999999980, 0, 20, "0.00099999999999999980"},
+        FixedCase{9007199254740991.0, 0, 1, "9007199254740991.0"},
+        FixedCase{9007199254740992.0, 0, 1, "9007199254740992.0"},
+        // Either side of a power of ten, where the first digit's place moves.
+        FixedCase{999.99999999999989, 0, 13, "999.9999999999999"},
+        FixedCase{999.99999999999989, 0, 12, "1000.000000000000"},
+        FixedCase{1000.0000000000001, 0, 13, "1000.0000000000001"}));
+
 TEST(FormatFixed, TakesEighteenSignificantDigitsBeforeRounding)
 {
     // Digits beyond the eighteenth are zeros, not the binary expansion.

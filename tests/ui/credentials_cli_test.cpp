@@ -233,6 +233,7 @@ TEST_F(CredentialsCommandLine, HelpAndVersion)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_THAT(run.out, HasSubstr("--import-credentials <file>"));
     EXPECT_THAT(run.out, HasSubstr("--forget-credentials"));
+    EXPECT_THAT(run.out, HasSubstr("--config-home"));
     run = Avistrel({QStringLiteral("--import-credentials")});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_THAT(run.err, HasSubstr("Missing value"));

@@ -158,7 +158,9 @@ private slots:
                                    "protocol/openid-connect/token",
                                    "PollSeconds=10",   "Rotator=",
                                    "RotMinEl=0",       "RotStep=1.0",
-                                   "Predict=1",        "PredictMaxSeconds=30"};
+                                   "SkyOpen=0",        "SkyGeometry=",
+                                   "SkyRange=90",      "Predict=1",
+                                   "PredictMaxSeconds=30"};
         QCOMPARE(SplitLines(text.toStdString()), expected);
     }
 
@@ -227,7 +229,8 @@ private slots:
                                                  {"Memo1", "onclick = datarequest!"},
                                                  {"RotatorPanel", "Rotator: off\nDouble-click to set up the rotator."},
                                                  {"ServicePanel", "OpenSky: anonymous: 400 credits a day\n"
-                                                                  "Double-click for the account dialog."}};
+                                                                  "Double-click for the account dialog."},
+                                                 {"StatusPanel0", "Double-click or F2: show or hide the sky view"}};
         QCOMPARE(hints, expected);
 
         const QMap<QString, QString> spoken = {{"Edit1", "QTH Lat"},  {"Edit2", "QTH Lon"},    {"Edit4", "QTH Alt"},

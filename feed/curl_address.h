@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// An address split for curl. A user name and password in it
+// ("http://op:secret@pi/data/aircraft.json") must not reach curl's command
+// line, where every process listing shows them: curl gets the address
+// without them, and them as a `user` line of a configuration read from its
+// standard input (--config -).
+struct CurlAddress {
+    std::string url;    // the address without "user:password@"
+    std::string config; // `user = "op:secret"` and a line end; empty when the address has none
+};
+
+// The user information is what stands between "://" and the last "@" before
+// the path ("/", "?" or "#"). Its %XX escapes are decoded, as curl decodes
+// them in an address, except %00, which stays as written. A user name without
+// a password gets an empty password, never a prompt.
+CurlAddress SplitCurlAddress(std::string_view address);
+
+// The address with its user information, if any, replaced by "***": fit for
+// the raw list and the log.
+std::string MaskedAddress(std::string_view address);

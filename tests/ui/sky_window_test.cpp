@@ -1,0 +1,328 @@
+// The "Sky" window against the real main window and a loopback server: a
+// click or a key in the picture chooses as the track-number field does, the
+// track list highlights the followed line, and the window keeps its state.
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QtTest>
+#include <cmath>
+#include <limits>
+
+#include "followed_line.h"
+#include "sky_link.h"
+#include "sky_view.h"
+#include "sky_window.h"
+#include "status_panel.h"
+#include "track_follower.h"
+#include "window_session.h"
+
+namespace {
+
+// What a client in another program reads from the item on the session bus.
+QByteArray RequestOverBus()
+{
+    QProcess read;
+    read.start("gdbus", {"call", "--session", "--dest", "dde.Avistrel", "--object-path", "/VOK_DATA", "--method",
+                         "dde.Conversation.Request", "VOK_SERVER", "1"});
+    if (!QTest::qWaitFor([&] { return read.state() == QProcess::NotRunning; }, 10000))
+        return "gdbus did not end";
+    return read.readAllStandardOutput().trimmed();
+}
+
+QByteArray AsGdbusPrints(const std::string& value) { return "(b'" + QByteArray::fromStdString(value) + "\\r\\n',)"; }
+
+SkyView& ViewOf(WindowSession& session) { return session.form->sky().window().view(); }
+
+// Opens the sky window the way the operator does: F2 on the main window.
+bool OpenSky(WindowSession& session)
+{
+    QTest::keyClick(session.form.get(), Qt::Key_F2);
+    return QTest::qWaitForWindowExposed(&session.form->sky().window());
+}
+
+void ClickOn(SkyView& view, int index)
+{
+    const auto at = view.pointOf(index);
+    QVERIFY(at.has_value());
+    QTest::mouseClick(&view, Qt::LeftButton, {}, at->toPoint());
+}
+
+int HighlightedLine(WindowSession& session) { return session.Child<TextListView>("Memo2")->HighlightedLine(); }
+
+} // namespace
+
+class SkyWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<HttpFixture> server;
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        server = std::make_unique<HttpFixture>();
+        server->Serve(kStatesPath, {AnswerJson(FourAircraft())});
+    }
+
+    void cleanup() { server.reset(); }
+
+    void aClickChoosesThatTrackAndTheBusPublishesIt()
+    {
+        WindowSession session(SettingsFor(*server));
+        QVERIFY(session.Show());
+        QTRY_COMPARE(session.dde.state(), DdeEndpoint::State::Serving);
+        QVERIFY(OpenSky(session));
+        session.Click("Memo1");
+        SkyView& view = ViewOf(session);
+        QCOMPARE(view.count(), 4);
+        // The picture numbers the aircraft as the track list does.
+        const QStringList tracks = session.Lines("Memo2");
+        for (int i = 0; i < view.count(); ++i) {
+            QCOMPARE(view.aircraftAt(i).number, i + 1);
+            QCOMPARE(view.aircraftAt(i).line, tracks[i]);
+        }
+        QCOMPARE(HighlightedLine(session), 0);
+
+        ClickOn(view, 2);
+
+        QCOMPARE(session.Child<QLineEdit>("Edit7")->text(), QStringLiteral("3"));
+        QCOMPARE(QString::fromStdString(session.state().TrackCall.str()), QStringLiteral("CCC333"));
+        const std::string value = session.Published();
+        QVERIFY2(value.rfind("CCC333/", 0) == 0, value.c_str());
+        QCOMPARE(RequestOverBus(), AsGdbusPrints(value));
+        QCOMPARE(server->Targets().size(), std::size_t{2}); // the choice polled at once
+        QCOMPARE(view.chosen(), 3);
+        QCOMPARE(HighlightedLine(session), 3);
+        // The highlight is a colour behind the line, not a change of its text.
+        QCOMPARE(session.Lines("Memo2"), tracks);
+        const auto selections = session.Child<TextListView>("Memo2")->extraSelections();
+        QCOMPARE(selections.size(), 1);
+        QCOMPARE(selections[0].cursor.block().text(), tracks[2]);
+        QVERIFY(selections[0].format.background().style() != Qt::NoBrush);
+
+        // A click on empty sky chooses nothing.
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(view.chosen(), 3);
+        QCOMPARE(server->Targets().size(), std::size_t{2});
+    }
+
+    void keysMoveBetweenAircraftAndEnterChooses()
+    {
+        WindowSession session(SettingsFor(*server));
+        QVERIFY(session.Show());
+        QTRY_COMPARE(session.dde.state(), DdeEndpoint::State::Serving);
+        QVERIFY(OpenSky(session));
+        session.Click("Memo1");
+        SkyView& view = ViewOf(session);
+        view.setFocus();
+        QTRY_VERIFY(view.hasFocus());
+
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Sky view"));
+        QCOMPARE(list->childCount(), 4);
+        const QStringList tracks = session.Lines("Memo2");
+        for (int i = 0; i < 4; ++i) {
+            QAccessibleInterface* item = list->child(i);
+            QVERIFY(item && item->isValid());
+            QCOMPARE(item->role(), QAccessible::ListItem);
+            QCOMPARE(item->text(QAccessible::Name), tracks[i]);
+            QCOMPARE(list->indexOfChild(item), i);
+            QCOMPARE(item->parent(), list);
+        }
+
+        QTest::keyClick(&view, Qt::Key_Home);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_Left);
+        QCOMPARE(view.current(), 1);
+        QCOMPARE(list->focusChild(), list->child(1));
+        QVERIFY(list->child(1)->state().focused);
+        QTest::keyClick(&view, Qt::Key_End);
+        QTest::keyClick(&view, Qt::Key_Right); // stays on the last
+        QCOMPARE(view.current(), 3);
+        QTest::keyClick(&view, Qt::Key_Up);
+        QCOMPARE(view.current(), 2);
+        QTest::keyClick(&view, Qt::Key_Up);
+
+        QTest::keyClick(&view, Qt::Key_Return);
+
+        const std::string value = session.Published();
+        QVERIFY2(value.rfind("BBB222/", 0) == 0, value.c_str());
+        QCOMPARE(RequestOverBus(), AsGdbusPrints(value));
+        QCOMPARE(HighlightedLine(session), 2);
+        QVERIFY(list->child(1)->state().selected);
+        QVERIFY(!list->child(0)->state().selected);
+
+        // A screen reader's press on an item chooses as well.
+        QAccessibleActionInterface* action = list->child(3)->actionInterface();
+        QVERIFY(action);
+        action->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(session.Published().rfind("DDD444/", 0) == 0);
+        QCOMPARE(HighlightedLine(session), 4);
+
+        // After the next poll the same aircraft is highlighted and drawn, as
+        // the follower found it again.
+        QMetaObject::invokeMethod(session.Child<QTimer>("OpenSkyTimer"), "timeout", Qt::DirectConnection);
+        QTRY_COMPARE(server->Targets().size(), std::size_t{4});
+        QTRY_COMPARE(HighlightedLine(session), 4);
+        QCOMPARE(view.chosen(), 4);
+        QCOMPARE(view.count(), 4);
+    }
+
+    void aClickWhileRequestsAreOffOnlySetsTheCaption()
+    {
+        WindowSession session(SettingsFor(*server));
+        QVERIFY(session.Show());
+        QVERIFY(OpenSky(session));
+        session.Click("Memo1"); // on, to fill the picture
+        session.Click("Memo1"); // and off again
+        QCOMPARE(session.form->windowTitle(), QStringLiteral("Avistrel = off"));
+        session.form->setWindowTitle(QStringLiteral("changed"));
+        SkyView& view = ViewOf(session);
+        QCOMPARE(view.count(), 4);
+
+        ClickOn(view, 1);
+
+        QCOMPARE(session.form->windowTitle(), QStringLiteral("Avistrel = off"));
+        QCOMPARE(session.state().TrackNr, 0);
+        QCOMPARE(session.Published(), std::string());
+        QCOMPARE(server->Targets().size(), std::size_t{1});
+        QCOMPARE(HighlightedLine(session), 0);
+        QCOMPARE(view.chosen(), 0);
+    }
+
+    void f2AndADoubleClickShowAndHideAndTheSettingsKeepIt()
+    {
+        QString ini;
+        {
+            WindowSession session(SettingsFor(*server));
+            QVERIFY(session.Show());
+            SkyWindow& sky = session.form->sky().window();
+            QVERIFY(!sky.isVisible());
+            QVERIFY(OpenSky(session));
+            QTest::keyClick(&sky, Qt::Key_F2); // F2 in the sky window too
+            QTRY_VERIFY(!sky.isVisible());
+            auto* panel0 = session.Child<StatusPanel>("StatusPanel0");
+            QTest::mouseDClick(panel0, Qt::LeftButton);
+            QTRY_VERIFY(sky.isVisible());
+            sky.resize(333, 377);
+            sky.findChild<QComboBox*>("SkyRange")->setCurrentIndex(0);
+            QCOMPARE(sky.view().range(), SkyRange::To10);
+
+            QVERIFY(session.form->close());
+            QFile file(session.Path("Avistrel.ini"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            ini = QString::fromLatin1(file.readAll());
+        }
+        QVERIFY2(ini.contains("\r\nSkyOpen=1\r\n"), qPrintable(ini));
+        QVERIFY2(ini.contains(",333,377\r\n"), qPrintable(ini));
+        QVERIFY2(ini.endsWith("\r\nSkyRange=10\r\n"), qPrintable(ini));
+
+        WindowSession again(ini.toStdString());
+        SkyWindow& sky = again.form->sky().window();
+        QVERIFY(sky.isVisible());
+        QCOMPARE(sky.size(), QSize(333, 377));
+        QCOMPARE(sky.view().range(), SkyRange::To10);
+    }
+
+    void unusableSkySettingsGiveTheDefaults_data()
+    {
+        QTest::addColumn<QString>("geometry");
+        QTest::addColumn<QString>("range");
+        QTest::newRow("words") << "big" << "wide";
+        QTest::newRow("three numbers") << "1,2,300" << "45";
+        QTest::newRow("too small") << "10,10,20,20" << "";
+        QTest::newRow("too large") << "0,0,99999,400" << "-90";
+    }
+
+    void unusableSkySettingsGiveTheDefaults()
+    {
+        QFETCH(QString, geometry);
+        QFETCH(QString, range);
+        WindowSession session("[Avistrel]\r\nSkyOpen=1\r\nSkyGeometry=" + geometry.toStdString() + "\r\nSkyRange=" +
+                              range.toStdString() + "\r\n");
+        SkyWindow& sky = session.form->sky().window();
+        QVERIFY(sky.isVisible());
+        QCOMPARE(sky.size(), QSize(440, 480));
+        QCOMPARE(sky.view().range(), SkyRange::To90);
+    }
+
+    // Odd answers, crowds and odd sizes draw without a crash, and what
+    // cannot be placed is left out rather than drawn somewhere.
+    void badInputDraws()
+    {
+        constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+        SkyView view;
+        view.resize(420, 420);
+        QCOMPARE(view.grab().size(), QSize(420, 420));
+        QSignalSpy chosen(&view, &SkyView::aircraftChosen);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(210, 210));
+        QCOMPARE(chosen.count(), 0);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&view)->childCount(), 0);
+
+        const struct {
+            double azimuth;
+            double elevation;
+            bool drawn;
+        } edges[] = {{0, 5, true},     {90, 5, true},     {360, 5, true},    {123, -90, true}, {45, 90, true},
+                     {kNaN, 5, false}, {5, kNaN, false},  {kNaN, kNaN, false}};
+        std::vector<SkyAircraft> crowd;
+        for (int i = 0; i < 10000; ++i) {
+            SkyAircraft a;
+            a.number = i + 1;
+            a.callSign = QStringLiteral("ABCDEFGH%1").arg(i % 10); // 10 characters
+            const auto& edge = edges[static_cast<std::size_t>(i) % std::size(edges)];
+            a.azimuth = edge.azimuth;
+            a.elevation = edge.elevation;
+            crowd.push_back(a);
+        }
+        view.setAircraft(crowd);
+        view.setChosen(1);
+        view.setScatterAzimuth(kNaN);
+        view.setRotator(SkyAngles{kNaN, 10});
+        for (const QSize size : {QSize(50, 50), QSize(4000, 3000), QSize(420, 420)}) {
+            view.resize(size);
+            QCOMPARE(view.grab().size(), size);
+        }
+        for (int i = 0; i < static_cast<int>(std::size(edges)); ++i)
+            QCOMPARE(view.pointOf(i).has_value(), edges[i].drawn);
+
+        // Below the horizon on the rim; the zenith at the centre.
+        const QPointF centre(210, 210);
+        const QPointF nadir = *view.pointOf(3);
+        const QPointF north = *view.pointOf(0) - centre;
+        const double rim = std::hypot(nadir.x() - centre.x(), nadir.y() - centre.y());
+        QVERIFY(rim > 150);
+        QVERIFY(std::abs(north.x()) < 1e-9 && north.y() < 0);
+        QCOMPARE(*view.pointOf(4), centre);
+        QCOMPARE(*view.pointOf(2), *view.pointOf(0));
+
+        // The chosen aircraft stands out in its own colour.
+        const QImage image = view.grab().toImage();
+        const QPointF at = *view.pointOf(0);
+        QCOMPARE(image.pixelColor(at.toPoint()), QColor(255, 140, 0));
+        // Any other aircraft is drawn in the text colour.
+        QCOMPARE(image.pixelColor(view.pointOf(1)->toPoint()), view.palette().color(QPalette::Text));
+
+        QTest::keyClick(&view, Qt::Key_End);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toInt(), 10000);
+        view.setAircraft({});
+        QCOMPARE(view.current(), -1);
+        QCOMPARE(view.grab().size(), QSize(420, 420));
+    }
+};
+
+QTEST_MAIN(SkyWindowTest)
+#include "sky_window_test.moc"

@@ -1,0 +1,118 @@
+#include "sky_link.h"
+
+#include <QEvent>
+#include <QShortcut>
+
+#include "followed_line.h"
+#include "input_hold.h"
+#include "look_angles.h"
+#include "main_window.h"
+#include "polling_control.h"
+#include "rotator_client.h"
+#include "sky_view.h"
+#include "sky_window.h"
+#include "text_list_view.h"
+#include "window_text.h"
+
+SkyLink::SkyLink(TForm1& form, Station& station, QWidget& opener, TextListView& trackList, RotatorClient& rotator)
+    : QObject(&form), form_(form), station_(station), opener_(opener), trackList_(trackList), rotator_(rotator)
+{
+    window_ = new SkyWindow(&form);
+    // Its clicks choose tracks; during a poll they wait as the main window's do.
+    new InputHold(*window_, [this] { return station_.pollInProgress; }, this);
+
+    auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), &form, nullptr, nullptr, Qt::WindowShortcut);
+    connect(f2, &QShortcut::activated, this, &SkyLink::Toggle);
+    auto* f2There = new QShortcut(QKeySequence(Qt::Key_F2), window_, nullptr, nullptr, Qt::WindowShortcut);
+    connect(f2There, &QShortcut::activated, this, &SkyLink::Toggle);
+    opener_.installEventFilter(this);
+    opener_.setToolTip(QStringLiteral("Double-click or F2: show or hide the sky view"));
+
+    connect(&window_->view(), &SkyView::aircraftChosen, this, [this](int number) {
+        ChooseTrackNumber(station_, number);
+        form_.ShowLists();
+    });
+    connect(&rotator_, &RotatorClient::StatusChanged, this, &SkyLink::ShowRotator);
+    connect(&rotator_, &RotatorClient::Answered, this, &SkyLink::ShowRotator);
+
+    window_->RestoreRange(station_.sky.range);
+    placed_ = window_->RestoreGeometry(station_.sky.geometry);
+    if (station_.sky.open == "1")
+        Toggle();
+}
+
+SkyLink::~SkyLink()
+{
+    opener_.removeEventFilter(this);
+    delete window_;
+}
+
+void SkyLink::Toggle()
+{
+    if (window_->isVisible()) {
+        window_->hide();
+        return;
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    placed_ = true;
+    Refresh();
+}
+
+void SkyLink::Refresh()
+{
+    const int followed = FollowedLine(station_);
+    trackList_.HighlightLine(followed);
+    // A hidden picture is brought up to date when it is shown.
+    if (!window_->isVisible())
+        return;
+    SkyView& view = window_->view();
+    view.setChosen(followed);
+
+    const std::vector<std::string> lines = form_.TrackLines();
+    std::vector<SkyAircraft> shown;
+    shown.reserve(form_.Aircraft().size());
+    for (const AircraftRecord& record : form_.Aircraft()) {
+        SkyAircraft& a = shown.emplace_back();
+        a.number = record.number;
+        a.callSign = ToWindowText(record.callSign);
+        a.azimuth = record.azimuth;
+        a.elevation = record.elevation;
+        if (record.number > 0 && static_cast<std::size_t>(record.number) <= lines.size())
+            a.line = ToWindowText(lines[static_cast<std::size_t>(record.number) - 1]);
+    }
+    view.setAircraft(std::move(shown));
+
+    const StationState& st = station_.state;
+    const TLookAngles scatter = LookAngleValues(st.QthLat, st.QthLon, st.QthAlt, st.ScatterLat, st.ScatterLon, 0);
+    view.setScatterAzimuth(scatter.azimuth);
+    ShowRotator();
+}
+
+void SkyLink::ShowRotator()
+{
+    const auto position = rotator_.Position();
+    if (rotator_.state() == RotatorClient::State::Ready && position)
+        window_->view().setRotator(SkyAngles{position->azimuth, position->elevation});
+    else
+        window_->view().setRotator(std::nullopt);
+}
+
+void SkyLink::Remember()
+{
+    station_.sky.open.assign(1, window_->isVisible() ? '1' : '0');
+    // Never shown nor placed: the desktop still chooses the place.
+    if (placed_)
+        station_.sky.geometry = window_->GeometryText();
+    station_.sky.range = window_->RangeText();
+}
+
+bool SkyLink::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &opener_ && event->type() == QEvent::MouseButtonDblClick) {
+        Toggle();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

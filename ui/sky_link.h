@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+struct Station;
+class QWidget;
+class RotatorClient;
+class SkyWindow;
+class TextListView;
+class TForm1;
+
+// Ties the "Sky" window to the main window: F2 and a double click on the
+// status bar's first panel show and hide it; the picture follows every poll
+// and the choice; the track list highlights the followed line; a click in
+// the picture chooses as Enter in the track-number field does; the window's
+// state goes into the settings.
+class SkyLink : public QObject {
+    Q_OBJECT
+public:
+    // `opener` is the panel whose double click shows and hides the window.
+    SkyLink(TForm1& form, Station& station, QWidget& opener, TextListView& trackList, RotatorClient& rotator);
+
+    ~SkyLink() override;
+
+    SkyWindow& window() { return *window_; }
+    void Toggle();
+    // After the lists are shown: the picture, the highlight, the caption.
+    void Refresh();
+    // Into the station's settings, before they are written.
+    void Remember();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowRotator();
+
+    TForm1& form_;
+    Station& station_;
+    QWidget& opener_;
+    TextListView& trackList_;
+    RotatorClient& rotator_;
+    SkyWindow* window_;
+    bool placed_ = false;
+};

@@ -1,0 +1,385 @@
+#include "sky_view.h"
+
+#include <QAccessible>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "sky_view_accessible.h"
+
+namespace {
+
+// Room outside the horizon ring for N, E, S, W.
+constexpr double kMargin = 18;
+constexpr double kPointRadius = 3;
+constexpr double kChosenRadius = 6;
+// A click this close to a point takes it; about a fingertip on a mouse.
+constexpr double kClickReach = 10;
+constexpr int kDimmedAlpha = 90;
+
+const QColor kChosenColour(255, 140, 0);   // orange: stands out on light and dark
+const QColor kScatterColour(30, 144, 255); // the scatter point's direction
+const QColor kRotatorColour(220, 20, 60);  // where the antenna points
+
+// Rings with labels, per range: dense near the horizon, where scatter is.
+std::vector<int> RingsOf(SkyRange range)
+{
+    switch (range) {
+    case SkyRange::To10: return {2, 4, 6, 8};
+    case SkyRange::To30: return {5, 10, 15, 20};
+    case SkyRange::To90: return {5, 10, 15, 30, 60};
+    }
+    return {};
+}
+
+} // namespace
+
+SkyView::SkyView(QWidget* parent) : QWidget(parent)
+{
+    InstallSkyViewAccessibility();
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Sky view"));
+    setAccessibleDescription(QStringLiteral("Aircraft by azimuth and elevation. Arrow keys move between "
+                                            "aircraft, Enter chooses one."));
+    setMinimumSize(minimumSizeHint());
+}
+
+void SkyView::setAircraft(std::vector<SkyAircraft> aircraft)
+{
+    aircraft_ = std::move(aircraft);
+    // Most aircraft of a poll were there in the one before: their laid-out
+    // labels are kept, which is most of the cost of a new poll.
+    QHash<QString, QStaticText> previous;
+    previous.reserve(static_cast<qsizetype>(labels_.size()));
+    for (QStaticText& label : labels_)
+        previous.insert(label.text(), std::move(label));
+    labels_.clear();
+    labels_.reserve(aircraft_.size());
+    for (const SkyAircraft& a : aircraft_) {
+        if (auto found = previous.find(a.callSign); found != previous.end()) {
+            labels_.push_back(*found);
+            continue;
+        }
+        QStaticText& label = labels_.emplace_back(a.callSign);
+        label.setTextFormat(Qt::PlainText);
+        label.setPerformanceHint(QStaticText::AggressiveCaching);
+    }
+    if (current_ >= count())
+        current_ = count() - 1;
+    PlacePoints();
+    QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reorder);
+    update();
+}
+
+void SkyView::setChosen(int number)
+{
+    if (chosen_ == number)
+        return;
+    chosen_ = number;
+    update();
+}
+
+void SkyView::setScatterAzimuth(std::optional<double> azimuth)
+{
+    if (scatterAzimuth_ == azimuth || (azimuth && scatterAzimuth_ && std::isnan(*azimuth) && std::isnan(*scatterAzimuth_)))
+        return;
+    scatterAzimuth_ = azimuth;
+    // The ring labels stand on the side away from the scatter point.
+    DrawBackground();
+    update();
+}
+
+void SkyView::setRotator(std::optional<SkyAngles> position)
+{
+    rotator_ = position;
+    update();
+}
+
+void SkyView::setRange(SkyRange range)
+{
+    if (frame_.range == range)
+        return;
+    frame_.range = range;
+    Relayout();
+    update();
+}
+
+std::optional<QPointF> SkyView::pointOf(int index) const
+{
+    if (index < 0 || index >= count() || !points_[static_cast<std::size_t>(index)])
+        return std::nullopt;
+    const SkyPoint& p = *points_[static_cast<std::size_t>(index)];
+    return QPointF(p.x, p.y);
+}
+
+void SkyView::setCurrent(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    current_ = index;
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(index);
+        QAccessible::updateAccessibility(&focus);
+    }
+    update();
+}
+
+void SkyView::choose(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    setCurrent(index);
+    emit aircraftChosen(aircraft_[static_cast<std::size_t>(index)].number);
+}
+
+void SkyView::Relayout()
+{
+    const double side = std::min(width(), height());
+    frame_.centreX = width() / 2.0;
+    frame_.centreY = height() / 2.0;
+    frame_.radius = std::max(0.0, side / 2.0 - kMargin);
+    DrawBackground();
+    PlacePoints();
+}
+
+void SkyView::PlacePoints()
+{
+    points_.clear();
+    drawn_.clear();
+    drawnIndex_.clear();
+    points_.reserve(aircraft_.size());
+    for (std::size_t i = 0; i < aircraft_.size(); ++i) {
+        points_.push_back(SkyPointOf(frame_, aircraft_[i].azimuth, aircraft_[i].elevation));
+        if (points_.back()) {
+            drawn_.push_back(*points_.back());
+            drawnIndex_.push_back(static_cast<int>(i));
+        }
+    }
+}
+
+void SkyView::DrawBackground()
+{
+    const qreal ratio = devicePixelRatioF();
+    background_ = QPixmap((QSizeF(size()) * ratio).toSize());
+    background_.setDevicePixelRatio(ratio);
+    background_.fill(palette().color(QPalette::Base));
+    if (!(frame_.radius > 0))
+        return;
+    QPainter painter(&background_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(frame_.centreX, frame_.centreY);
+    const double r = frame_.radius;
+    QColor line = palette().color(QPalette::Text);
+    QColor faint = line;
+    faint.setAlpha(70);
+
+    painter.setPen(QPen(line, 1.5));
+    painter.drawEllipse(centre, r, r);
+
+    // Ring labels on a spoke away from the scatter point's direction, where
+    // the aircraft of interest are, and off the compass points.
+    double labelAzimuth = 225;
+    if (scatterAzimuth_ && std::isfinite(*scatterAzimuth_))
+        labelAzimuth = std::fmod(*scatterAzimuth_ + 200.0, 360.0);
+    if (std::fmod(labelAzimuth, 90.0) < 10 || std::fmod(labelAzimuth, 90.0) > 80)
+        labelAzimuth += 20;
+    const double labelAngle = labelAzimuth * std::numbers::pi / 180.0;
+    const QPointF labelDirection(std::sin(labelAngle), -std::cos(labelAngle));
+
+    QFont small = font();
+    small.setPixelSize(std::clamp(static_cast<int>(r / 14), 8, 13));
+    painter.setFont(small);
+    for (int elevation : RingsOf(frame_.range)) {
+        const double ring = r * SkyRadiusShare(elevation, frame_.range);
+        painter.setPen(QPen(faint, 1));
+        painter.drawEllipse(centre, ring, ring);
+        painter.setPen(line);
+        const QPointF at = centre + labelDirection * ring;
+        painter.drawText(at + QPointF(2, -2), QString::number(elevation) + QChar(0x00B0));
+    }
+    painter.setPen(line);
+    painter.drawText(QPointF(frame_.centreX + 3, frame_.centreY - 3),
+                     QString::number(static_cast<int>(frame_.range)) + QChar(0x00B0));
+
+    for (int az = 0; az < 360; az += 10) {
+        const double a = az * std::numbers::pi / 180.0;
+        const double inner = az % 30 == 0 ? r * 0.93 : r * 0.97;
+        const QPointF direction(std::sin(a), -std::cos(a));
+        painter.setPen(QPen(az % 30 == 0 ? line : faint, 1));
+        painter.drawLine(centre + direction * inner, centre + direction * r);
+        if (az % 90 == 0) {
+            painter.setPen(QPen(faint, 1, Qt::DotLine));
+            painter.drawLine(centre, centre + direction * inner);
+        }
+    }
+
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPixelSize(12);
+    painter.setFont(bold);
+    painter.setPen(line);
+    const std::array<std::pair<int, const char*>, 4> compass = {{{0, "N"}, {90, "E"}, {180, "S"}, {270, "W"}}};
+    for (const auto& [az, name] : compass) {
+        const double a = az * std::numbers::pi / 180.0;
+        const QPointF at = centre + QPointF(std::sin(a), -std::cos(a)) * (r + kMargin / 2);
+        painter.drawText(QRectF(at.x() - 8, at.y() - 8, 16, 16), Qt::AlignCenter, QLatin1String(name));
+    }
+}
+
+void SkyView::DrawMarkers(QPainter& painter)
+{
+    const QPointF centre(frame_.centreX, frame_.centreY);
+    if (scatterAzimuth_) {
+        if (const auto rim = SkyPointOf(frame_, *scatterAzimuth_, 0)) {
+            const QPointF at(rim->x, rim->y);
+            painter.setPen(QPen(kScatterColour, 2, Qt::DashLine));
+            painter.drawLine(centre, at);
+            // A wedge outside the rim, pointing in.
+            const QPointF out = (at - centre) / frame_.radius;
+            const QPointF side(-out.y(), out.x());
+            QPainterPath wedge;
+            wedge.moveTo(at);
+            wedge.lineTo(at + out * 10 + side * 5);
+            wedge.lineTo(at + out * 10 - side * 5);
+            wedge.closeSubpath();
+            painter.fillPath(wedge, kScatterColour);
+        }
+    }
+
+    const QColor text = palette().color(QPalette::Text);
+    QColor dimmed = text;
+    dimmed.setAlpha(kDimmedAlpha);
+    const QFontMetricsF metrics(painter.font());
+    const double labelDrop = metrics.height() / 2;
+    int chosenIndex = -1;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (std::size_t k = 0; k < drawn_.size(); ++k) {
+        const SkyPoint& p = drawn_[k];
+        const auto i = static_cast<std::size_t>(drawnIndex_[k]);
+        if (aircraft_[i].number == chosen_) {
+            chosenIndex = drawnIndex_[k]; // drawn last, on top
+            continue;
+        }
+        const QColor& colour = p.belowHorizon ? dimmed : text;
+        painter.fillRect(QRectF(p.x - kPointRadius, p.y - kPointRadius, 2 * kPointRadius, 2 * kPointRadius), colour);
+        painter.setPen(colour);
+        painter.drawStaticText(QPointF(p.x + kPointRadius + 2, p.y - labelDrop), labels_[i]);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    if (chosenIndex >= 0) {
+        const SkyPoint& p = *points_[static_cast<std::size_t>(chosenIndex)];
+        const QPointF at(p.x, p.y);
+        QColor colour = kChosenColour;
+        if (p.belowHorizon)
+            colour.setAlpha(160);
+        painter.setPen(QPen(colour, 2));
+        painter.setBrush(colour);
+        painter.drawEllipse(at, kChosenRadius - 2, kChosenRadius - 2);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(at, kChosenRadius + 3, kChosenRadius + 3);
+        QFont bold = painter.font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.drawText(at + QPointF(kChosenRadius + 5, metrics.ascent() / 2),
+                         aircraft_[static_cast<std::size_t>(chosenIndex)].callSign);
+    }
+
+    if (rotator_) {
+        if (const auto p = SkyPointOf(frame_, rotator_->azimuth, rotator_->elevation)) {
+            const QPointF at(p->x, p->y);
+            painter.setPen(QPen(kRotatorColour, 2));
+            painter.drawEllipse(at, 8, 8);
+            painter.drawLine(at - QPointF(12, 0), at + QPointF(12, 0));
+            painter.drawLine(at - QPointF(0, 12), at + QPointF(0, 12));
+        }
+    }
+
+    if (hasFocus() && current_ >= 0) {
+        if (const auto at = pointOf(current_)) {
+            painter.setPen(QPen(text, 1, Qt::DotLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(at->x() - 11, at->y() - 11, 22, 22));
+        }
+    }
+}
+
+void SkyView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, background_);
+    if (frame_.radius > 0)
+        DrawMarkers(painter);
+}
+
+void SkyView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Relayout();
+}
+
+void SkyView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        Relayout();
+}
+
+void SkyView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QPointF at = event->position();
+    if (const auto k = NearestSkyPoint(drawn_, at.x(), at.y(), kClickReach))
+        choose(drawnIndex_[*k]);
+}
+
+void SkyView::keyPressEvent(QKeyEvent* event)
+{
+    if (count() == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int last = count() - 1;
+    switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down: setCurrent(current_ < 0 ? 0 : std::min(current_ + 1, last)); break;
+    case Qt::Key_Left:
+    case Qt::Key_Up: setCurrent(current_ < 0 ? 0 : std::max(current_ - 1, 0)); break;
+    case Qt::Key_Home: setCurrent(0); break;
+    case Qt::Key_End: setCurrent(last); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: choose(current_ < 0 ? 0 : current_); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void SkyView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (current_ < 0 && count() > 0) {
+        // Start on the followed aircraft when there is one.
+        int start = 0;
+        for (int i = 0; i < count(); ++i) {
+            if (aircraft_[static_cast<std::size_t>(i)].number == chosen_)
+                start = i;
+        }
+        current_ = start;
+    }
+    if (current_ >= 0)
+        setCurrent(current_);
+    update();
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPointF>
+#include <QStaticText>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "sky_mapping.h"
+
+// One aircraft as the sky view shows it.
+struct SkyAircraft {
+    int number = 0;     // its track-list number
+    QString callSign;
+    double azimuth = 0;   // degrees
+    double elevation = 0; // degrees
+    QString line;       // its track-list line, for screen readers
+};
+
+// The sky as seen from the station: azimuth around, elevation inward (see
+// sky_mapping.h). It takes everything through setters and owns no socket
+// and no fetch. The fixed background (rings, ticks, labels) is drawn once
+// per size and range into a pixmap; a repaint draws only the markers.
+//
+// Arrow keys move between the aircraft in track-list order, Enter or a click
+// chooses one (aircraftChosen). A screen reader sees each aircraft as an item
+// of a list that reads like its track-list line.
+class SkyView : public QWidget {
+    Q_OBJECT
+public:
+    explicit SkyView(QWidget* parent = nullptr);
+
+    void setAircraft(std::vector<SkyAircraft> aircraft);
+    // The followed aircraft by track-list number; 0 for none.
+    void setChosen(int number);
+    // Direction of the scatter point; empty when it has none.
+    void setScatterAzimuth(std::optional<double> azimuth);
+    // Where the antenna points; empty while the rotator is off.
+    void setRotator(std::optional<SkyAngles> position);
+    void setRange(SkyRange range);
+
+    SkyRange range() const { return frame_.range; }
+    int count() const { return static_cast<int>(aircraft_.size()); }
+    const SkyAircraft& aircraftAt(int index) const { return aircraft_[static_cast<std::size_t>(index)]; }
+    int chosen() const { return chosen_; }
+    std::optional<SkyAngles> rotator() const { return rotator_; }
+    // The aircraft the keyboard is on, or -1.
+    int current() const { return current_; }
+    // Where an aircraft is drawn, in widget pixels; empty when it is not.
+    std::optional<QPointF> pointOf(int index) const;
+    // Moves the keyboard to an aircraft, telling screen readers.
+    void setCurrent(int index);
+    // Chooses an aircraft: what a click on it or Enter on it does.
+    void choose(int index);
+
+    QSize sizeHint() const override { return {420, 420}; }
+    QSize minimumSizeHint() const override { return {50, 50}; }
+
+signals:
+    void aircraftChosen(int number);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Relayout();
+    void PlacePoints();
+    void DrawBackground();
+    void DrawMarkers(QPainter& painter);
+
+    std::vector<SkyAircraft> aircraft_;
+    std::vector<QStaticText> labels_;
+    std::vector<std::optional<SkyPoint>> points_;
+    std::vector<SkyPoint> drawn_;         // the points that are drawn ...
+    std::vector<int> drawnIndex_;         // ... and their aircraft
+    int chosen_ = 0;
+    int current_ = -1;
+    std::optional<double> scatterAzimuth_;
+    std::optional<SkyAngles> rotator_;
+    SkyFrame frame_;
+    QPixmap background_;
+};
