@@ -94,7 +94,8 @@ private slots:
     {
         FakeRotctld daemon;
         QVERIFY(daemon.Listen());
-        WindowSession session(SettingsFor(*server) + "Rotator=" + daemon.Address() + "\r\nRotStep=0.1\r\n");
+        WindowSession session(SettingsFor(*server) + "Rotator=" + daemon.Address() +
+                              "\r\nRotStep=0.1\r\nSkyOpen=1\r\n");
         constexpr double kReported = 1700000000; // the vectors' time of position
         double now = kReported + 3;
         Station& station = session.form->station();
@@ -136,6 +137,13 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(panel->text().endsWith(shown), qPrintable(panel->text() + " / " + shown), 3000);
             QVERIFY(panel->accessibleDescription().contains(shown + QStringLiteral(" for BBB222")));
             QTRY_COMPARE_WITH_TIMEOUT(lastTarget(), command(aim), 3000);
+            // The sky view's marker of the followed aircraft is there too.
+            const SkyView& view = session.form->sky().window().view();
+            QCOMPARE(view.chosen(), 2);
+            QCOMPARE(view.count(), 4);
+            QTRY_COMPARE_WITH_TIMEOUT(view.aircraftAt(1).azimuth, aim.azimuth, 3000);
+            QCOMPARE(view.aircraftAt(1).elevation, aim.elevation);
+            QCOMPARE(view.aircraftAt(0).azimuth, station.aircraft[0].azimuth); // the others as polled
             QCOMPARE(session.Lines("Memo2"), tracks);
             QCOMPARE(session.Published(), published);
         }
@@ -150,6 +158,7 @@ private slots:
         now = kReported + 40;
         QTRY_VERIFY_WITH_TIMEOUT(!panel->text().contains(QStringLiteral("predicted")), 3000);
         QVERIFY(panel->toolTip().contains(QStringLiteral("Not predicted for BBB222")));
+        QTRY_COMPARE_WITH_TIMEOUT(session.form->sky().window().view().aircraftAt(1).azimuth, record.azimuth, 3000);
         QCOMPARE(daemon.Targets().size(), sent);
         QCOMPARE(session.Lines("Memo2"), tracks);
     }
