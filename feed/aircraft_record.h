@@ -29,6 +29,7 @@ struct AircraftRecord {
     double distance = 0;  // kilometres in a straight line
 
     // Motion, when the source sends it.
+    std::optional<double> positionTime; // unix seconds at which the position was measured
     std::optional<double> groundSpeed;  // metres per second
     std::optional<double> track;        // degrees clockwise from north
     std::optional<double> verticalRate; // metres per second, climbing positive

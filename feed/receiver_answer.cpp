@@ -205,9 +205,10 @@ bool InBox(const ReceiverView& view, double latitude, double longitude)
 class AnswerReader {
 public:
     // `answerAge`: how old the answer is, in seconds, never below 0.
-    AnswerReader(od::document& doc, const ReceiverView& view, double answerAge, ReceiverReading& reading)
+    // `now`: the answer's own time, in the receiver's clock.
+    AnswerReader(od::document& doc, const ReceiverView& view, double answerAge, double now, ReceiverReading& reading)
         : doc_(doc), view_(view), observer_(view.observerLat, view.observerLon, view.observerHeight),
-          answerAge_(answerAge), reading_(reading)
+          answerAge_(answerAge), now_(now), reading_(reading)
     {
     }
 
@@ -300,6 +301,9 @@ private:
         record.azimuth = angles.azimuth;
         record.elevation = angles.elevation;
         record.distance = angles.distance;
+        // Without seen_pos the position's time is not known, nor its motion.
+        if (entry.seenPos == Got::Usable)
+            record.positionTime = now_ - entry.seenPosSeconds;
         if (entry.groundSpeed)
             record.groundSpeed = *entry.groundSpeed * kMetresPerSecondPerKnot;
         record.track = entry.track;
@@ -319,6 +323,7 @@ private:
     const ReceiverView& view_;
     const ObserverFrame observer_; // set up once for the whole answer
     const double answerAge_;
+    const double now_;
     ReceiverReading& reading_;
     double smallestSeen_ = HUGE_VAL; // none yet
 };
@@ -369,7 +374,7 @@ ReceiverReading ReadReceiverAnswer(const std::string& answer, const ReceiverView
     bool aircraftRead = false;
     auto readAircraft = [&](od::value value) {
         reading.answerAge = clockSeconds - *now;
-        AnswerReader reader(doc, view, std::max(reading.answerAge, 0.0), reading);
+        AnswerReader reader(doc, view, std::max(reading.answerAge, 0.0), *now, reading);
         od::array aircraft;
         if (auto error = value.get_array().get(aircraft))
             return error;

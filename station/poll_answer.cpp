@@ -12,7 +12,8 @@
 namespace {
 
 // Commas before the values read, counted from the one after the call sign.
-constexpr int kCommasToLongitude = 4; // past country, time of position, last contact
+constexpr int kCommasToPositionTime = 2; // past call sign, country
+constexpr int kCommasToLongitude = 2;    // past time of position, last contact
 constexpr int kCommasToLatitude = 1;
 constexpr int kCommasToVelocity = 3;  // past barometric altitude, on-ground flag
 constexpr int kCommasToAltitude = 2;  // past sensors
@@ -93,6 +94,8 @@ VectorFields CutVector(VectorCutter cut)
     const bool bareNull = cut.Part(comma + 1, 5) == "null,";
     cut.RemoveFront(bareNull ? comma : comma + 1);
     fields.callSign = CleanCallSign(BoundedText<10>(cut.BeforeComma()));
+    cut.SkipFields(kCommasToPositionTime);
+    fields.positionTime = cut.BeforeComma();
     cut.SkipFields(kCommasToLongitude);
     fields.longitude = cut.BeforeComma();
     cut.SkipFields(kCommasToLatitude);
@@ -248,6 +251,7 @@ void ReadAnswer(Station& station, const TextList& output)
         record.azimuth = angles.azimuth;
         record.elevation = angles.elevation;
         record.distance = angles.distance;
+        record.positionTime = Motion(fields.positionTime);
         record.groundSpeed = Motion(fields.velocity);
         record.track = Motion(fields.track);
         record.verticalRate = Motion(fields.verticalRate);

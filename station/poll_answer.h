@@ -28,6 +28,7 @@ std::string HideStringContents(std::string_view joined);
 struct VectorFields {
     BoundedText<10> address;   // empty when the vector is too short to be one
     BoundedText<10> callSign;  // quotation marks and trailing blanks removed
+    BoundedText<12> positionTime; // unix seconds, as received
     BoundedText<10> longitude; // the texts as received
     BoundedText<10> latitude;
     BoundedText<10> altitude;

@@ -20,6 +20,7 @@ enum Key {
     kTokenUrl, kPollSeconds,
     kRotator, kRotMinEl, kRotStep,
     kSkyOpen, kSkyGeometry, kSkyRange,
+    kPredict, kPredictMaxSeconds,
     kKeyCount
 };
 struct KeyInfo {
@@ -28,6 +29,7 @@ struct KeyInfo {
 };
 const RotatorSettings kRotatorDefaults;
 const SkySettings kSkyDefaults;
+const PredictSettings kPredictDefaults;
 const KeyInfo kKeys[kKeyCount] = {
     {"Add", kDefaultQueryBase},
     {"Qth_Lat", "46.0"},
@@ -43,6 +45,8 @@ const KeyInfo kKeys[kKeyCount] = {
     {"SkyOpen", kSkyDefaults.open.c_str()},
     {"SkyGeometry", kSkyDefaults.geometry.c_str()},
     {"SkyRange", kSkyDefaults.range.c_str()},
+    {"Predict", kPredictDefaults.enabled.c_str()},
+    {"PredictMaxSeconds", kPredictDefaults.maxSeconds.c_str()},
 };
 
 // Write widths; they never pad, since 4 decimals make at least 6 characters.
@@ -86,6 +90,8 @@ void IniFileLesen(Station& station)
     station.sky.open = values[kSkyOpen];
     station.sky.geometry = values[kSkyGeometry];
     station.sky.range = values[kSkyRange];
+    station.predict.enabled = values[kPredict];
+    station.predict.maxSeconds = values[kPredictMaxSeconds];
 
     const struct {
         const NumberText& text;
@@ -146,6 +152,8 @@ void IniFileSchreiben(Station& station)
     values[kSkyOpen] = station.sky.open;
     values[kSkyGeometry] = station.sky.geometry;
     values[kSkyRange] = station.sky.range;
+    values[kPredict] = station.predict.enabled;
+    values[kPredictMaxSeconds] = station.predict.maxSeconds;
 
     IniFile ini(SettingsPath(station));
     for (int key = 0; key < kKeyCount; ++key)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "aircraft_record.h"
+#include "predict_settings.h"
 #include "publication_listener.h"
 #include "request_gate.h"
 #include "rotator_settings.h"
@@ -38,6 +39,8 @@ struct Station {
     RotatorSettings rotator;
     SkySettings sky;
     PublicationListener* publicationListener = nullptr;
+    // Settings kept for steering between polls.
+    PredictSettings predict;
 
     // The state-vector service: sign-in, waits, credits, the panel's text.
     ServiceSession service;

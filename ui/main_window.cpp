@@ -99,7 +99,7 @@ TForm1::TForm1(DdeEndpoint& dde, QWidget* parent, SecretStore* store)
     // After the settings are read: the rotator starts with them.
     rotatorPanel_ = new RotatorPanel(station_);
     StatusBar1->addPermanentWidget(rotatorPanel_);
-    sky_ = new SkyLink(*this, station_, *statusPanel0_, *Memo2, rotatorPanel_->client());
+    sky_ = new SkyLink(*this, station_, *statusPanel0_, *Memo2, rotatorPanel_->client(), rotatorPanel_->predictor());
 }
 
 TForm1::~TForm1()

@@ -2,9 +2,9 @@
 
 #include <QMouseEvent>
 
+#include "aim_predictor.h"
 #include "rotator_client.h"
 #include "rotator_dialog.h"
-#include "rotator_follower.h"
 #include "rotator_options.h"
 #include "station.h"
 #include "window_text.h"
@@ -20,21 +20,21 @@ RotatorPanel::RotatorPanel(Station& station, QWidget* parent)
     : StatusPanel(kPanelWidth, Room::KeepsText, parent),
       station_(station),
       client_(new RotatorClient(this)),
-      follower_(new RotatorFollower(*client_))
+      predictor_(new AimPredictor(station, *client_, this))
 {
     setObjectName(QStringLiteral("RotatorPanel"));
     setAccessibleName(QStringLiteral("Rotator"));
     connect(client_, &RotatorClient::StatusChanged, this, &RotatorPanel::ShowStatus);
-    station_.publicationListener = follower_;
+    connect(predictor_, &AimPredictor::Changed, this, &RotatorPanel::ShowStatus);
+    station_.publicationListener = predictor_;
     client_->Configure(ReadRotatorOptions(station_.rotator));
     ShowStatus();
 }
 
 RotatorPanel::~RotatorPanel()
 {
-    if (station_.publicationListener == follower_)
+    if (station_.publicationListener == predictor_)
         station_.publicationListener = nullptr;
-    delete follower_;
 }
 
 void RotatorPanel::OpenDialog()
@@ -60,7 +60,15 @@ void RotatorPanel::mouseDoubleClickEvent(QMouseEvent* event)
 
 void RotatorPanel::ShowStatus()
 {
-    setText(ToWindowText(client_->StatusText()));
-    setAccessibleDescription(ToWindowText(client_->FullText()));
-    setToolTip(accessibleDescription() + QStringLiteral("\nDouble-click to set up the rotator."));
+    std::string shown = client_->StatusText();
+    std::string full = client_->FullText();
+    if (const std::string predicted = predictor_->ShortText(); !predicted.empty()) {
+        shown += "; " + predicted;
+        full += "; " + predictor_->FullText();
+    }
+    setText(ToWindowText(shown));
+    setAccessibleDescription(ToWindowText(full));
+    const std::string held = predictor_->HoldText();
+    setToolTip(accessibleDescription() + (held.empty() ? QString() : QStringLiteral("\n") + ToWindowText(held)) +
+               QStringLiteral("\nDouble-click to set up the rotator."));
 }

@@ -4,11 +4,12 @@
 
 struct Station;
 class RotatorClient;
-class RotatorFollower;
+class AimPredictor;
 class QStatusBar;
 
 // The rotator's panel in the status bar, and what stands behind it: the
-// client on its socket and the listener that hands it each publication.
+// client on its socket and the predictor that hands it each publication and
+// steers it between polls.
 // A double click opens the rotator's settings.
 class RotatorPanel : public StatusPanel {
     Q_OBJECT
@@ -18,6 +19,7 @@ public:
     ~RotatorPanel() override;
 
     RotatorClient& client() { return *client_; }
+    AimPredictor& predictor() { return *predictor_; }
     // Opens the settings dialog (what a double click does).
     void OpenDialog();
 
@@ -29,5 +31,5 @@ private:
 
     Station& station_;
     RotatorClient* client_;
-    RotatorFollower* follower_;
+    AimPredictor* predictor_;
 };

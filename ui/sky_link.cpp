@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QShortcut>
 
+#include "aim_predictor.h"
 #include "followed_line.h"
 #include "input_hold.h"
 #include "look_angles.h"
@@ -14,8 +15,10 @@
 #include "text_list_view.h"
 #include "window_text.h"
 
-SkyLink::SkyLink(TForm1& form, Station& station, QWidget& opener, TextListView& trackList, RotatorClient& rotator)
-    : QObject(&form), form_(form), station_(station), opener_(opener), trackList_(trackList), rotator_(rotator)
+SkyLink::SkyLink(TForm1& form, Station& station, QWidget& opener, TextListView& trackList, RotatorClient& rotator,
+                 AimPredictor& predictor)
+    : QObject(&form), form_(form), station_(station), opener_(opener), trackList_(trackList), rotator_(rotator),
+      predictor_(predictor)
 {
     window_ = new SkyWindow(&form);
     // Its clicks choose tracks; during a poll they wait as the main window's do.
@@ -34,6 +37,7 @@ SkyLink::SkyLink(TForm1& form, Station& station, QWidget& opener, TextListView& 
     });
     connect(&rotator_, &RotatorClient::StatusChanged, this, &SkyLink::ShowRotator);
     connect(&rotator_, &RotatorClient::Answered, this, &SkyLink::ShowRotator);
+    connect(&predictor_, &AimPredictor::Changed, this, &SkyLink::Refresh);
 
     window_->RestoreRange(station_.sky.range);
     placed_ = window_->RestoreGeometry(station_.sky.geometry);
@@ -79,6 +83,14 @@ void SkyLink::Refresh()
         a.callSign = ToWindowText(record.callSign);
         a.azimuth = record.azimuth;
         a.elevation = record.elevation;
+        // The followed aircraft where it is now, while that is predicted; the
+        // track list keeps the poll's line.
+        const auto& predicted = predictor_.Latest();
+        if (record.number == followed && predicted && predicted->kind == PredictionKind::Extrapolated &&
+            predicted->callSign == record.callSign) {
+            a.azimuth = predicted->angles.azimuth;
+            a.elevation = predicted->angles.elevation;
+        }
         if (record.number > 0 && static_cast<std::size_t>(record.number) <= lines.size())
             a.line = ToWindowText(lines[static_cast<std::size_t>(record.number) - 1]);
     }

@@ -4,6 +4,7 @@
 
 struct Station;
 class QWidget;
+class AimPredictor;
 class RotatorClient;
 class SkyWindow;
 class TextListView;
@@ -18,7 +19,10 @@ class SkyLink : public QObject {
     Q_OBJECT
 public:
     // `opener` is the panel whose double click shows and hides the window.
-    SkyLink(TForm1& form, Station& station, QWidget& opener, TextListView& trackList, RotatorClient& rotator);
+    // The followed aircraft's marker stands where `predictor` puts it while it
+    // predicts.
+    SkyLink(TForm1& form, Station& station, QWidget& opener, TextListView& trackList, RotatorClient& rotator,
+            AimPredictor& predictor);
 
     ~SkyLink() override;
 
@@ -40,6 +44,7 @@ private:
     QWidget& opener_;
     TextListView& trackList_;
     RotatorClient& rotator_;
+    AimPredictor& predictor_;
     SkyWindow* window_;
     bool placed_ = false;
 };

@@ -91,9 +91,45 @@ TEST(ReceiverAnswer, ListsAnAircraftWithItsTextsAndValues)
     EXPECT_NEAR(*r.groundSpeed, 232.12, 0.01); // 451.2 kt
     EXPECT_DOUBLE_EQ(*r.track, 87.34);
     EXPECT_NEAR(*r.verticalRate, -0.6502, 1e-4); // geom_rate -128 ft/min before baro_rate
+    ASSERT_TRUE(r.positionTime);
+    EXPECT_DOUBLE_EQ(*r.positionTime, kNow - 0.4); // seen_pos 0.4 s before "now"
 
     EXPECT_EQ(ReceiverPanelText(reading), "Receiver: 1 aircraft, 1 in the box, newest 0.6 s old");
     EXPECT_THAT(ReceiverNotes(reading), IsEmpty());
+}
+
+// Motion the receiver does not send stays unknown, each value on its own;
+// baro_rate stands in for a missing geom_rate.
+TEST(ReceiverAnswer, ReadsEachMotionValueOnlyWhenSent)
+{
+    const struct {
+        const char* dropped;
+        bool time, speed, track, rate;
+        double verticalRate;
+    } cases[] = {
+        {"seen_pos", false, true, true, true, -0.6502},
+        {"gs", true, false, true, true, -0.6502},
+        {"track", true, true, false, true, -0.6502},
+        {"geom_rate", true, true, true, true, -0.3251},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dropped);
+        ReadsbAircraft swiss = Swiss();
+        swiss.Drop(c.dropped);
+        const ReceiverReading reading = Read({swiss});
+        ASSERT_EQ(reading.listed.size(), 1u);
+        const AircraftRecord& r = reading.listed[0].record;
+        EXPECT_EQ(r.positionTime.has_value(), c.time);
+        EXPECT_EQ(r.groundSpeed.has_value(), c.speed);
+        EXPECT_EQ(r.track.has_value(), c.track);
+        ASSERT_EQ(r.verticalRate.has_value(), c.rate);
+        EXPECT_NEAR(*r.verticalRate, c.verticalRate, 1e-4);
+    }
+    ReadsbAircraft noRate = Swiss();
+    noRate.Drop("geom_rate").Drop("baro_rate");
+    const ReceiverReading reading = Read({noRate});
+    ASSERT_EQ(reading.listed.size(), 1u);
+    EXPECT_FALSE(reading.listed[0].record.verticalRate);
 }
 
 struct ListCase {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "aim_rules.h"
+#include "predict_options.h"
 #include "rotator_address.h"
 #include "rotator_options.h"
 #include "rotctld_protocol.h"
@@ -137,6 +138,34 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"OppositeSides", Aim{0, 5}, Aim{180, 5}, 10, true},
                       StepCase{"StepZeroSendsTheSameAgain", Aim{10, 5}, Aim{10, 5}, 0, true}),
     [](const auto& p) { return p.param.name; });
+
+// --- Predict and PredictMaxSeconds -----------------------------------------
+
+TEST(PredictOptions, ReadsTheKeysAndFallsBackToTheDefaults)
+{
+    const struct {
+        const char* enabled;
+        const char* maxSeconds;
+        bool wantEnabled;
+        double wantMax;
+    } rows[] = {
+        {"1", "30", true, 30},
+        {"0", "30", false, 30},
+        {" 0", "12.5", false, 12.5},
+        {"2", "0", true, 0},
+        {"", "", true, 30},         // written empty by hand
+        {"off", "soon", true, 30},  // not numbers: the defaults
+        {"1", "-5", true, 0},       // no extrapolation backwards
+        {"1", "3600", true, kLongestPrediction},
+        {"1", "1e400", true, 30},   // out of range for a double
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.enabled) + " / " + row.maxSeconds);
+        const PredictOptions options = ReadPredictOptions(PredictSettings{row.enabled, row.maxSeconds});
+        EXPECT_EQ(options.enabled, row.wantEnabled);
+        EXPECT_DOUBLE_EQ(options.maxSeconds, row.wantMax);
+    }
+}
 
 TEST(WrappedDifference, IsTheSmallerAngle)
 {

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <optional>
 
+#include "aim_predictor.h"
 #include "aim_rules.h"
+#include "angle_text.h"
+#include "fake_rotctld.h"
 #include "real_rotctld.h"
 #include "rotator_client.h"
 #include "rotator_dialog.h"
@@ -18,6 +21,11 @@
 #include "window_session.h"
 
 namespace {
+
+WallTime At(double unixSeconds)
+{
+    return WallTime(std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(unixSeconds)));
+}
 
 bool Near(const std::optional<Aim>& position, const Aim& target)
 {
@@ -78,6 +86,81 @@ private slots:
         QVERIFY(Near(rotctld.Position(), target));
         QCOMPARE(panel->client().state(), RotatorClient::State::Ready);
         server->Serve(kStatesPath, {AnswerJson(FourAircraft())});
+    }
+
+    // Between polls the panel and the rotator follow the predicted position;
+    // the track list and the published value stay those of the poll.
+    void thePanelShowsThePredictedPositionWhileTheListStays()
+    {
+        FakeRotctld daemon;
+        QVERIFY(daemon.Listen());
+        WindowSession session(SettingsFor(*server) + "Rotator=" + daemon.Address() +
+                              "\r\nRotStep=0.1\r\nSkyOpen=1\r\n");
+        constexpr double kReported = 1700000000; // the vectors' time of position
+        double now = kReported + 3;
+        Station& station = session.form->station();
+        station.clock = [&now] { return At(now); };
+        QVERIFY(session.Show());
+        auto* panel = session.Child<RotatorPanel>("RotatorPanel");
+        QTRY_COMPARE_WITH_TIMEOUT(panel->client().state(), RotatorClient::State::Ready, 10000);
+
+        session.Click("Memo1");
+        session.Child<QLineEdit>("Edit7")->setText("2");
+        QTest::keyClick(session.Child("Edit7"), Qt::Key_Return);
+        const std::string published = session.Published();
+        QVERIFY2(published.rfind("BBB222/", 0) == 0, published.c_str());
+        const QStringList tracks = session.Lines("Memo2");
+        QCOMPARE(tracks.size(), 4);
+        QVERIFY(tracks[1].contains(QStringLiteral("BBB222")));
+        QCOMPARE(station.aircraft.size(), std::size_t{4});
+        const AircraftRecord record = station.aircraft[1];
+
+        auto predicted = [&](double at) {
+            const TPrediction p = PredictPosition(
+                {record.latitude, record.longitude, record.altitude},
+                TMotion{*record.positionTime, *record.groundSpeed, *record.track, *record.verticalRate}, at, 30);
+            const TLookAngles a = LookAngleValues(station.state.QthLat, station.state.QthLon, station.state.QthAlt,
+                                                  p.position.lat, p.position.lon, p.position.height);
+            return Aim{a.azimuth, a.elevation};
+        };
+        auto lastTarget = [&daemon] {
+            const std::vector<std::string> targets = daemon.Targets();
+            return targets.empty() ? std::string() : targets.back();
+        };
+        auto command = [](const Aim& aim) {
+            return QString::asprintf("P %.2f %.2f", aim.azimuth, aim.elevation).toStdString();
+        };
+        for (const double ahead : {3.0, 12.0, 21.0}) {
+            now = kReported + ahead;
+            const Aim aim = predicted(now);
+            const QString shown = QStringLiteral("; predicted ") + QString::fromStdString(AngleText(aim));
+            QTRY_VERIFY2_WITH_TIMEOUT(panel->text().endsWith(shown), qPrintable(panel->text() + " / " + shown), 3000);
+            QVERIFY(panel->accessibleDescription().contains(shown + QStringLiteral(" for BBB222")));
+            QTRY_COMPARE_WITH_TIMEOUT(lastTarget(), command(aim), 3000);
+            // The sky view's marker of the followed aircraft is there too.
+            const SkyView& view = session.form->sky().window().view();
+            QCOMPARE(view.chosen(), 2);
+            QCOMPARE(view.count(), 4);
+            QTRY_COMPARE_WITH_TIMEOUT(view.aircraftAt(1).azimuth, aim.azimuth, 3000);
+            QCOMPARE(view.aircraftAt(1).elevation, aim.elevation);
+            QCOMPARE(view.aircraftAt(0).azimuth, station.aircraft[0].azimuth); // the others as polled
+            QCOMPARE(session.Lines("Memo2"), tracks);
+            QCOMPARE(session.Published(), published);
+        }
+        // The published angles are the poll's: 21 s of flight away from these
+        // (it flies away from the station, so the elevation shows it).
+        const std::optional<Aim> polled = AnglesOfPublishedValue(published);
+        QVERIFY(polled);
+        QVERIFY(polled->elevation - predicted(now).elevation > 1.0);
+
+        // Past PredictMaxSeconds the antenna stays and the panel claims nothing.
+        const std::size_t sent = daemon.Targets().size();
+        now = kReported + 40;
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->text().contains(QStringLiteral("predicted")), 3000);
+        QVERIFY(panel->toolTip().contains(QStringLiteral("Not predicted for BBB222")));
+        QTRY_COMPARE_WITH_TIMEOUT(session.form->sky().window().view().aircraftAt(1).azimuth, record.azimuth, 3000);
+        QCOMPARE(daemon.Targets().size(), sent);
+        QCOMPARE(session.Lines("Memo2"), tracks);
     }
 
     // The sky view marks where the antenna points while the rotator is on,

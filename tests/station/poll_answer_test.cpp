@@ -246,8 +246,45 @@ TEST(ReadAnswer, KeepsARecordPerListedLine)
         EXPECT_DOUBLE_EQ(*r.groundSpeed, 230.1);
         EXPECT_DOUBLE_EQ(*r.track, 45.2);
         EXPECT_DOUBLE_EQ(*r.verticalRate, 0);
+        ASSERT_TRUE(r.positionTime);
+        EXPECT_DOUBLE_EQ(*r.positionTime, 1700000000);
     }
     EXPECT_EQ(window.tracks[0], SwissLine(1)); // the text did not change for it
+}
+
+// A null motion value leaves just that value unknown, and the lines as they were.
+TEST(ReadAnswer, KeepsNullMotionValuesUnknown)
+{
+    const struct {
+        const char* from;
+        const char* to;
+        bool time, speed, track, rate;
+    } cases[] = {
+        {",1700000000,1700000004,", ",null,1700000004,", false, true, true, true},
+        {",230.1,45.2,0,", ",null,45.2,0,", true, false, true, true},
+        {",230.1,45.2,0,", ",230.1,null,0,", true, true, false, true},
+        {",230.1,45.2,0,", ",230.1,45.2,null,", true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string answer = AnswerJson({kSwiss});
+        const std::size_t at = answer.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        answer.replace(at, std::string(c.from).size(), c.to);
+        FakeWindow window;
+        Station station(window);
+        PlaceObserver(station.state);
+        ReadAnswer(station, {answer});
+        ASSERT_EQ(station.aircraft.size(), 1u);
+        const AircraftRecord& r = station.aircraft[0];
+        EXPECT_EQ(r.positionTime.has_value(), c.time);
+        EXPECT_EQ(r.groundSpeed.has_value(), c.speed);
+        EXPECT_EQ(r.track.has_value(), c.track);
+        EXPECT_EQ(r.verticalRate.has_value(), c.rate);
+        EXPECT_DOUBLE_EQ(r.latitude, 46.5);
+        ASSERT_EQ(window.tracks.size(), 1u);
+        EXPECT_EQ(window.tracks[0], SwissLine(1));
+    }
 }
 
 TEST(HideStringContents, HidesMarkersInsideStringsOnly)

@@ -52,7 +52,9 @@ const std::string kDefaultFile = "[Avistrel]\n"
                                  "RotStep=1.0\n"
                                  "SkyOpen=0\n"
                                  "SkyGeometry=\n"
-                                 "SkyRange=90\n";
+                                 "SkyRange=90\n"
+                                 "Predict=1\n"
+                                 "PredictMaxSeconds=30\n";
 
 // Each test runs in a fresh current directory of its own.
 class SettingsFileTest : public ::testing::Test {
@@ -150,7 +152,9 @@ TEST_F(SettingsFileTest, CloseStoresTheValuesNotTheFieldTexts)
                           "RotStep=1.0\n"
                           "SkyOpen=0\n"
                           "SkyGeometry=\n"
-                          "SkyRange=90\n");
+                          "SkyRange=90\n"
+                          "Predict=1\n"
+                          "PredictMaxSeconds=30\n");
 
     ProgramRun next;
     IniFileLesen(next.station);
@@ -276,6 +280,8 @@ TEST_F(SettingsFileTest, WindowsFileReadsAndKeepsItsOtherContent)
                           "SkyOpen=0\r\n"
                           "SkyGeometry=\r\n"
                           "SkyRange=90\r\n"
+                          "Predict=1\r\n"
+                          "PredictMaxSeconds=30\r\n"
                           "\r\n"
                           "[Log]\r\n"
                           "Qth_Lat=0\r\n");
@@ -308,6 +314,42 @@ TEST_F(SettingsFileTest, RotatorKeysKeepTheirTexts)
                           "TokenUrl=https://auth.opensky-network.org/auth/realms/opensky-network/"
                           "protocol/openid-connect/token\n"
                           "PollSeconds=10\n"
+                          "SkyOpen=0\n"
+                          "SkyGeometry=\n"
+                          "SkyRange=90\n"
+                          "Predict=1\n"
+                          "PredictMaxSeconds=30\n");
+}
+
+// The prediction's keys: defaults when missing, texts kept as written by
+// hand, and the keys before them untouched.
+TEST_F(SettingsFileTest, PredictKeysKeepTheirTexts)
+{
+    Put("[Avistrel]\nPredictMaxSeconds=12.5\nPredict=0\nRotStep=0.25\n");
+    ProgramRun run;
+    IniFileLesen(run.station);
+    EXPECT_EQ(run.station.predict.enabled, "0");
+    EXPECT_EQ(run.station.predict.maxSeconds, "12.5");
+    EXPECT_EQ(run.station.rotator.step, "0.25");
+    EXPECT_TRUE(run.window.messages.empty());
+
+    run.station.predict.enabled = "1";
+    IniFileSchreiben(run.station);
+    EXPECT_EQ(Contents(), "[Avistrel]\n"
+                          "PredictMaxSeconds=12.5\n"
+                          "Predict=1\n"
+                          "RotStep=0.25\n"
+                          "Add=https://opensky-network.org/api/states/all?\n"
+                          "Qth_Lat=46.0000\n"
+                          "Qth_Lon=11.0000\n"
+                          "Qth_Alt=650.0000\n"
+                          "ScP=jn56tr\n"
+                          "Radius=0.7000\n"
+                          "TokenUrl=https://auth.opensky-network.org/auth/realms/opensky-network/"
+                          "protocol/openid-connect/token\n"
+                          "PollSeconds=10\n"
+                          "Rotator=\n"
+                          "RotMinEl=0\n"
                           "SkyOpen=0\n"
                           "SkyGeometry=\n"
                           "SkyRange=90\n");
@@ -356,7 +398,9 @@ TEST_F(SettingsFileTest, ServiceKeys)
                               "RotStep=1.0\n"
                               "SkyOpen=0\n"
                               "SkyGeometry=\n"
-                              "SkyRange=90\n");
+                              "SkyRange=90\n"
+                              "Predict=1\n"
+                              "PredictMaxSeconds=30\n");
     }
     // A bad poll interval does not hide a bad locator's message.
     Put("[Avistrel]\nPollSeconds=x\nScP=JN5\n");

@@ -159,7 +159,8 @@ private slots:
                                    "PollSeconds=10",   "Rotator=",
                                    "RotMinEl=0",       "RotStep=1.0",
                                    "SkyOpen=0",        "SkyGeometry=",
-                                   "SkyRange=90"};
+                                   "SkyRange=90",      "Predict=1",
+                                   "PredictMaxSeconds=30"};
         QCOMPARE(SplitLines(text.toStdString()), expected);
     }
 

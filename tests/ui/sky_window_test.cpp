@@ -224,7 +224,7 @@ private slots:
         }
         QVERIFY2(ini.contains("\r\nSkyOpen=1\r\n"), qPrintable(ini));
         QVERIFY2(ini.contains(",333,377\r\n"), qPrintable(ini));
-        QVERIFY2(ini.endsWith("\r\nSkyRange=10\r\n"), qPrintable(ini));
+        QVERIFY2(ini.endsWith("\r\nSkyRange=10\r\nPredict=1\r\nPredictMaxSeconds=30\r\n"), qPrintable(ini));
 
         WindowSession again(ini.toStdString());
         SkyWindow& sky = again.form->sky().window();
