@@ -4,20 +4,12 @@
 #include <limits>
 
 #include "fetch_options.h"
+#include "trimmed.h"
 
 namespace {
 
 constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
 constexpr std::size_t kReportFields = 5; // exit code, status, redirects, two headers
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 // Plain decimal digits, held at kLargest; false for anything else.
 bool ReadDigits(std::string_view text, std::int64_t& value)

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "trimmed.h"
+
 namespace {
 
 // Enough for "P -123.45 -12.34" with room to spare.
@@ -18,15 +20,6 @@ void AppendFixed2(std::string& out, double value)
     const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value,
                                       std::chars_format::fixed, 2);
     out.append(digits.data(), result.ptr);
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
 }
 
 template <typename T>
