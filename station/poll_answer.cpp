@@ -59,6 +59,7 @@ public:
 
     long long Find(std::string_view marker) const { return static_cast<long long>(FindPos(hidden_, marker)); }
     std::string_view Part(long long start, long long count) const { return TakePart(text_, start, count); }
+    std::string_view HiddenPart(long long start, long long count) const { return TakePart(hidden_, start, count); }
     std::string_view BeforeComma() const { return Part(1, Find(",") - 1); }
 
     std::size_t Size() const { return text_.size(); }
@@ -89,9 +90,10 @@ VectorFields CutVector(VectorCutter cut)
     VectorFields fields;
     fields.address = cut.Part(4, 5);
     // Through the comma after the address and the quotation mark that opens
-    // the call sign. A call sign sent as bare null has none and stays whole.
+    // the call sign. A call sign sent as bare null has none and stays whole;
+    // "null," inside a string is text, not a bare null.
     const long long comma = cut.Find(",");
-    const bool bareNull = cut.Part(comma + 1, 5) == "null,";
+    const bool bareNull = cut.HiddenPart(comma + 1, 5) == "null,";
     cut.RemoveFront(bareNull ? comma : comma + 1);
     fields.callSign = CleanCallSign(BoundedText<10>(cut.BeforeComma()));
     cut.SkipFields(kCommasToPositionTime);

@@ -312,6 +312,23 @@ TEST(HideStringContents, HidesMarkersInsideStringsOnly)
     }
 }
 
+TEST(CutVector, TakesBareNullOnlyOutsideStrings)
+{
+    struct Case {
+        std::string vector;
+        std::string callSign;
+    } cases[] = {
+        {R"([""4b1805"",null,""Switzerland"",1,2,8.5,46.5,1,false,0,0,0,null,11000,null,false,0])", "null"},
+        {R"([""4b1805"",""SWR9K   "",""Switzerland"",1,2,8.5,46.5,1,false,0,0,0,null,11000,null,false,0])", "SWR9K"},
+        // The first comma seen is an escaped one inside the address; the
+        // "null," after it lies inside that string, so the call sign is cut
+        // past one more character as usual.
+        {R"([""ab\,null,x"",""SWR9K"",1,2])", "ull,x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(CutVector(c.vector).callSign.str()), c.callSign) << c.vector;
+}
+
 struct JoinCase {
     const char* name;
     TextList lines;
