@@ -1,0 +1,35 @@
+// The plain answer source: the state-vector service, asked anonymously with
+// curl and read by the walk. No sign-in, no credits, no receivers.
+
+#include "answer_source.h"
+
+#include "argument_text.h"
+#include "poll_answer.h"
+#include "query_address.h"
+
+bool SourceMayQuery(Station&) { return true; }
+
+std::string SourceAddress(const StationState& state) { return BuildQueryUrl(state); }
+
+std::string ShownSourceAddress(const std::string& address) { return address; }
+
+RunResult FetchAnswer(Station& station, PumpEvents events)
+{
+    RunRequest request;
+    request.program = "curl";
+    // No shell: the address is one argument, and --url keeps one that begins
+    // with "-" from being read as an option. Its bytes reach curl as stored;
+    // only those that are not UTF-8 go as %XX.
+    request.arguments = {"--url", ArgumentText(station.state.QueryUrl)};
+    request.timeoutMs = station.fetchTimeoutMs;
+    request.events = events;
+    return RunCaptured(request, &station.closing);
+}
+
+void ShowSourceStatus(Station&) {}
+
+void ReadFetchedAnswer(Station& station, const RunResult& fetch, double)
+{
+    ReadAnswer(station, fetch.output);
+    station.window.SetAircraft(station.aircraft);
+}
