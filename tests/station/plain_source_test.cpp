@@ -11,6 +11,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -98,18 +101,55 @@ TEST_F(PlainSourcePoll, AnswerGivesBothListsTheRecordsAndThePublication)
     EXPECT_FALSE(station.pollInProgress);
 }
 
-TEST_F(PlainSourcePoll, ReceiverAddressAndUserInformationAreAskedAndShownAsStored)
+TEST_F(PlainSourcePoll, AnyAddressGetsTheBoxAndIsShownAsStored)
 {
     // The plain program knows no receivers and no sign-in: the box goes on
-    // any address, and the list shows the address as it is.
+    // any address, and the list shows the address as it is. A user name and
+    // password in it reach the server all the same.
     const std::string base = "http://op:pw@127.0.0.1:" + std::to_string(server.Port()) + "/data/aircraft.json?";
     station.state.QueryBase = base;
 
     OpenSkyTimerTimer(station);
 
     EXPECT_THAT(server.Targets(), ElementsAre(std::string("/data/aircraft.json?") + kBox));
+    EXPECT_THAT(server.Authorizations(), ElementsAre("Basic b3A6cHc=")); // op:pw
     ASSERT_FALSE(window.raw.empty());
     EXPECT_EQ(window.raw[0], base + kBox);
+}
+
+std::string FileText(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST(PlainSourceFetch, PasswordGoesOnStandardInputNeverOnTheCommandLine)
+{
+    // A stand-in curl that writes down its arguments, one per line, and what
+    // it read on standard input.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = dir.path().toStdString();
+    {
+        std::ofstream fake(folder / "curl", std::ios::binary);
+        fake << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << (folder / "args").string()
+             << "'\ncat > '" << (folder / "input").string() << "'\n";
+    }
+    std::filesystem::permissions(folder / "curl", std::filesystem::perms::owner_all);
+    FakeWindow window;
+    Station station(window);
+    SetUpTestStation(station);
+    station.state.QueryBase = "http://op:s%40cret@127.0.0.1:1/api/states/all?";
+    {
+        const char* inherited = std::getenv("PATH");
+        const ScopedPath path(folder.string() + ":" + (inherited != nullptr ? inherited : ""));
+        OpenSkyTimerTimer(station);
+    }
+
+    EXPECT_EQ(FileText(folder / "args"),
+              std::string("--config\n-\n--url\nhttp://127.0.0.1:1/api/states/all?") + kBox + "\n");
+    EXPECT_EQ(FileText(folder / "input"), "user = \"op:s@cret\"\n");
+    EXPECT_EQ(window.raw.front(), station.state.QueryUrl);
 }
 
 TEST_F(PlainSourcePoll, NoCurlOnThePathGivesTheConnectionError)
