@@ -12,7 +12,8 @@ bool SourceMayQuery(Station&) { return true; }
 
 std::string SourceAddress(const StationState& state) { return BuildQueryUrl(state); }
 
-std::string ShownSourceAddress(const std::string& address) { return address; }
+// A password in the address is not for the screen.
+std::string ShownSourceAddress(const std::string& address) { return MaskedAddress(address); }
 
 RunResult FetchAnswer(Station& station, PumpEvents events)
 {

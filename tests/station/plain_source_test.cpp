@@ -101,11 +101,11 @@ TEST_F(PlainSourcePoll, AnswerGivesBothListsTheRecordsAndThePublication)
     EXPECT_FALSE(station.pollInProgress);
 }
 
-TEST_F(PlainSourcePoll, AnyAddressGetsTheBoxAndIsShownAsStored)
+TEST_F(PlainSourcePoll, AnyAddressGetsTheBoxAndIsShownWithoutItsPassword)
 {
     // The plain program knows no receivers and no sign-in: the box goes on
-    // any address, and the list shows the address as it is. A user name and
-    // password in it reach the server all the same.
+    // any address. A user name and password in it reach the server all the
+    // same, and the list shows them masked.
     const std::string base = "http://op:pw@127.0.0.1:" + std::to_string(server.Port()) + "/data/aircraft.json?";
     station.state.QueryBase = base;
 
@@ -114,7 +114,7 @@ TEST_F(PlainSourcePoll, AnyAddressGetsTheBoxAndIsShownAsStored)
     EXPECT_THAT(server.Targets(), ElementsAre(std::string("/data/aircraft.json?") + kBox));
     EXPECT_THAT(server.Authorizations(), ElementsAre("Basic b3A6cHc=")); // op:pw
     ASSERT_FALSE(window.raw.empty());
-    EXPECT_EQ(window.raw[0], base + kBox);
+    EXPECT_EQ(window.raw[0], "http://***@127.0.0.1:" + std::to_string(server.Port()) + "/data/aircraft.json?" + kBox);
 }
 
 std::string FileText(const std::filesystem::path& path)
@@ -149,7 +149,7 @@ TEST(PlainSourceFetch, PasswordGoesOnStandardInputNeverOnTheCommandLine)
     EXPECT_EQ(FileText(folder / "args"),
               std::string("--config\n-\n--url\nhttp://127.0.0.1:1/api/states/all?") + kBox + "\n");
     EXPECT_EQ(FileText(folder / "input"), "user = \"op:s@cret\"\n");
-    EXPECT_EQ(window.raw.front(), station.state.QueryUrl);
+    EXPECT_EQ(window.raw.front(), std::string("http://***@127.0.0.1:1/api/states/all?") + kBox);
 }
 
 TEST_F(PlainSourcePoll, NoCurlOnThePathGivesTheConnectionError)
