@@ -14,7 +14,9 @@ case "${1:-}" in
 esac
 
 ensure_packages "${WINDOWS_PACKAGES[@]}"
-cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# -O2 as in the Linux build: g++ 12 at -O3 warns falsely about string
+# concatenation (-Wrestrict, GCC bug 105651).
+cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DAVISTREL_BUILD_TESTS="$tests"
 cmake --build build-windows -j "${AVISTREL_JOBS:-$(nproc)}"
 
