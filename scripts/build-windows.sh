@@ -21,7 +21,8 @@ cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAG
 cmake --build build-windows -j "${AVISTREL_JOBS:-$(nproc)}"
 
 program=$PWD/build-windows/bin/Avistrel.exe
-if [ -f "$program" ]; then
+# Asked of the build, not of bin/: a file there may be left from another tree.
+if cmake --build build-windows --target help | grep -q '^Avistrel:'; then
   echo "Avistrel.exe: $program"
 else
   echo "Built the Windows tree; it has no Avistrel.exe target yet." >&2
