@@ -8,9 +8,16 @@ BUILD_PACKAGES=(
 PACKAGE_PACKAGES=(
   dpkg-dev fakeroot file lintian appstream desktop-file-utils
 )
+# The Windows program, cross-built with mingw-w64 (scripts/build-windows.sh);
+# googletest's sources for its tests.
+WINDOWS_PACKAGES=(
+  cmake ninja-build g++-mingw-w64-x86-64 googletest
+)
 TEST_PACKAGES=(
   "${BUILD_PACKAGES[@]}"
   "${PACKAGE_PACKAGES[@]}"
+  "${WINDOWS_PACKAGES[@]}"
+  wine wine64
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libglib2.0-bin libhamlib-utils
   gnome-keyring

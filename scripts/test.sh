@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build
 # first, then the whole suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Any failure or sanitizer report fails the run.
+# UndefinedBehaviorSanitizer, the fuzzers, and last the Windows build with its
+# tests under wine. Any failure or sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -39,3 +40,6 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DAVISTREL_BUILD_TESTS=OFF -DAVISTREL_BUILD_BENCH=OFF -DAVISTREL_BUILD_UI=OFF
 cmake --build build-fuzz -j "$jobs"
 ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
+
+echo "== Windows build and tests under wine =="
+bash scripts/test-windows.sh

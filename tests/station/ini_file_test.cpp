@@ -2,41 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
-#include "file_size_limit.h"
+#include "temp_folder.h"
 
 namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void SetUp() override { ASSERT_TRUE(dir.Valid()); }
 
-    std::string PathOf(const char* name) const { return dir.filePath(name).toStdString(); }
+    std::string PathOf(const char* name) const { return dir.File(name); }
 
-    static std::string Contents(const std::string& path)
-    {
-        QFile file(QString::fromStdString(path));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
-        return file.readAll().toStdString();
-    }
+    static std::string Contents(const std::string& path) { return FileBytes(path); }
 
-    static void Put(const std::string& path, const std::string& text)
-    {
-        QFile file(QString::fromStdString(path));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path;
-        ASSERT_EQ(file.write(text.data(), static_cast<qint64>(text.size())), static_cast<qint64>(text.size()));
-    }
+    static void Put(const std::string& path, const std::string& text) { ASSERT_TRUE(PutFileBytes(path, text)) << path; }
 
-    QStringList Entries() const { return QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries); }
+    std::vector<std::string> Entries() const { return dir.Entries(); }
 
-    QTemporaryDir dir;
+    TempFolder dir;
 };
 
 TEST_F(IniFileTest, MissingFileGivesDefaultsAndFirstWriteCreatesIt)
@@ -50,7 +36,7 @@ TEST_F(IniFileTest, MissingFileGivesDefaultsAndFirstWriteCreatesIt)
     EXPECT_EQ(Contents(ini.Path()), "[Avistrel]\nQth_Lat=47.5000\nQth_Lon=12.0000\n");
     EXPECT_EQ(ini.ReadString("avistrel", "QTH_LAT", "46.0"), "47.5000");
     EXPECT_EQ(ini.ReadString("Avistrel", "Radius", "0.7"), "0.7");
-    EXPECT_EQ(Entries(), QStringList{"Avistrel.ini"}) << "no temporary file may stay behind";
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Avistrel.ini"}) << "no temporary file may stay behind";
 }
 
 TEST_F(IniFileTest, WindowsFileKeepsItsOtherContent)
@@ -80,20 +66,6 @@ TEST_F(IniFileTest, WindowsFileKeepsItsOtherContent)
                               "ScP=jo\xE9" "12\r\n");
 }
 
-TEST_F(IniFileTest, ReplacingKeepsPermissions)
-{
-    const std::string path = PathOf("Avistrel.ini");
-    Put(path, "[Avistrel]\nQth_Lat=1\n");
-    const QString name = QString::fromStdString(path);
-    ASSERT_TRUE(QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
-    const QFileDevice::Permissions before = QFile::permissions(name);
-
-    IniFile(path).WriteString("Avistrel", "Qth_Lat", "2");
-
-    EXPECT_EQ(Contents(path), "[Avistrel]\nQth_Lat=2\n");
-    EXPECT_EQ(QFile::permissions(name).toInt(), before.toInt());
-}
-
 void ExpectWriteError(const std::string& path)
 {
     try {
@@ -107,103 +79,15 @@ void ExpectWriteError(const std::string& path)
 
 TEST_F(IniFileTest, UnwritablePathsRaiseTheError)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("Avistrel.ini"));
+    ASSERT_TRUE(std::filesystem::create_directory(PathOf("Avistrel.ini")));
     ExpectWriteError(PathOf("Avistrel.ini"));
-    EXPECT_TRUE(QFileInfo(dir.filePath("Avistrel.ini")).isDir());
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf("Avistrel.ini")));
 
     Put(PathOf("plain"), "x");
     ExpectWriteError(PathOf("plain") + "/Avistrel.ini");
     EXPECT_EQ(Contents(PathOf("plain")), "x");
 
     ExpectWriteError(PathOf("missing") + "/Avistrel.ini");
-}
-
-// A disk that fills up while the new file is written must leave the old one
-// whole, and no temporary file behind.
-TEST_F(IniFileTest, FullDiskLeavesTheOldFile)
-{
-    const std::string path = PathOf("Avistrel.ini");
-    const std::string old = "; keep me\r\n[Avistrel]\r\nAdd=https://example.org/?\r\nQth_Lat=46.0\r\n";
-    Put(path, old);
-    {
-        FileSizeLimit limit(old.size());
-        ExpectWriteError(path);
-    }
-    EXPECT_EQ(Contents(path), old);
-    EXPECT_EQ(Entries(), QStringList{"Avistrel.ini"});
-}
-
-// The directory would let a new file be renamed over a read-only one; the
-// write must fail all the same. Root may write anything, so as root the
-// check runs in a child that has dropped to an ordinary user.
-TEST_F(IniFileTest, ReadOnlyFileInWritableDirectoryIsNotReplaced)
-{
-    const std::string path = PathOf("Avistrel.ini");
-    const std::string old = "[Avistrel]\nQth_Lat=46.0\n";
-    Put(path, old);
-    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(path),
-                                      QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
-
-    EXPECT_EXIT(
-        {
-            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-                std::_Exit(2);
-            try {
-                IniFile(PathOf("probe.ini")).WriteString("Avistrel", "Qth_Lat", "1");
-            } catch (const SettingsWriteError&) {
-                std::_Exit(3); // the directory itself is not writable: the check would prove nothing
-            }
-            try {
-                IniFile(path).WriteString("Avistrel", "Qth_Lat", "47.0000");
-            } catch (const SettingsWriteError& e) {
-                std::_Exit(std::string(e.what()) == "Unable to write to " + path ? 0 : 4);
-            }
-            std::_Exit(5);
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(Contents(path), old);
-}
-
-// A writable file in a folder that takes no new file: written in place, as
-// an ordinary user (root could create the temporary file anyway). A full
-// disk there is still reported.
-TEST_F(IniFileTest, WritableFileInReadOnlyDirectoryIsWrittenInPlace)
-{
-    const std::string path = PathOf("Avistrel.ini");
-    const std::string old = "; keep me\n[Avistrel]\nQth_Lat=46.0\n";
-    Put(path, old);
-    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(path), QFileDevice::Permissions(0x6666)));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x5555)));
-
-    EXPECT_EXIT(
-        {
-            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-                std::_Exit(2);
-            try {
-                IniFile(PathOf("probe.ini")).WriteString("Avistrel", "Qth_Lat", "1");
-                std::_Exit(3); // the folder takes new files: the check would prove nothing
-            } catch (const SettingsWriteError&) {
-            }
-            try {
-                IniFile ini(path);
-                ini.WriteString("Avistrel", "Qth_Lat", "47.0000");
-                if (Contents(path) != "; keep me\n[Avistrel]\nQth_Lat=47.0000\n")
-                    std::_Exit(7);
-            } catch (const SettingsWriteError&) {
-                std::_Exit(4);
-            }
-            try {
-                FileSizeLimit limit(old.size());
-                IniFile(path).WriteString("Avistrel", "Add", std::string(1000, 'x'));
-                std::_Exit(5);
-            } catch (const SettingsWriteError& e) {
-                std::_Exit(std::string(e.what()) == "Unable to write to " + path ? 0 : 6);
-            }
-        },
-        ::testing::ExitedWithCode(0), "");
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7700)));
-    EXPECT_EQ(Entries(), QStringList{"Avistrel.ini"});
 }
 
 } // namespace

@@ -2,99 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "fake_window.h"
-#include "file_size_limit.h"
-#include "ini_file.h"
-#include "number_fields.h"
+#include "settings_file_fixture.h"
 
 namespace {
-
-// The window of one program run, keeping every panel-0 message in order.
-class RecordingWindow : public FakeWindow {
-public:
-    std::vector<std::string> messages;
-    void SetStatusText(int panel, const std::string& text) override
-    {
-        if (panel == 0)
-            messages.push_back(text);
-        FakeWindow::SetStatusText(panel, text);
-    }
-};
-
-// One run of the program: a fresh window whose fields run their handlers.
-struct ProgramRun {
-    ProgramRun() { window.onFieldChanged = [this](Field f, const std::string& t) { FieldChanged(station, f, t); }; }
-    RecordingWindow window;
-    Station station{window};
-};
-
-const std::string kDefaultFile = "[Avistrel]\n"
-                                 "Add=https://opensky-network.org/api/states/all?\n"
-                                 "Qth_Lat=46.0000\n"
-                                 "Qth_Lon=11.0000\n"
-                                 "Qth_Alt=650.0000\n"
-                                 "ScP=jn56tr\n"
-                                 "Radius=0.7000\n"
-                                 "TokenUrl=https://auth.opensky-network.org/auth/realms/opensky-network/"
-                                 "protocol/openid-connect/token\n"
-                                 "PollSeconds=10\n"
-                                 "Rotator=\n"
-                                 "RotMinEl=0\n"
-                                 "RotStep=1.0\n"
-                                 "SkyOpen=0\n"
-                                 "SkyGeometry=\n"
-                                 "SkyRange=90\n"
-                                 "Predict=1\n"
-                                 "PredictMaxSeconds=30\n";
-
-// Each test runs in a fresh current directory of its own.
-class SettingsFileTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        saved = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path().toStdString());
-        here = std::filesystem::current_path().string();
-    }
-    void TearDown() override { std::filesystem::current_path(saved); }
-
-    std::string IniPath() const { return here + "/Avistrel.ini"; }
-
-    std::string Contents() const
-    {
-        QFile file(QString::fromStdString(IniPath()));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll().toStdString();
-    }
-
-    void Put(const std::string& text) const
-    {
-        QFile file(QString::fromStdString(IniPath()));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(text.data(), static_cast<qint64>(text.size())), static_cast<qint64>(text.size()));
-    }
-
-    static void ExpectFields(const ProgramRun& run, const std::vector<std::string>& texts)
-    {
-        const Field order[] = {Field::Edit1, Field::Edit2, Field::Edit4, Field::Edit6, Field::Edit3};
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            EXPECT_EQ(run.window.FieldText(order[i]), texts[i]) << "field " << i;
-    }
-
-    QTemporaryDir dir;
-    std::filesystem::path saved;
-    std::string here;
-};
 
 TEST_F(SettingsFileTest, FirstStartUsesDefaultsAndCloseStoresThem)
 {
@@ -113,7 +28,7 @@ TEST_F(SettingsFileTest, FirstStartUsesDefaultsAndCloseStoresThem)
     EXPECT_NEAR(s.ScatterLon, 11.625, 1e-9);
     EXPECT_EQ(first.window.hints[Field::Edit6], "46.7292/11.6250");
     EXPECT_TRUE(first.window.messages.empty());
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(IniPath()))) << "reading must not create the file";
+    EXPECT_FALSE(std::filesystem::exists(IniPath())) << "reading must not create the file";
 
     first.station.state.CurDir = "stale";
     IniFileSchreiben(first.station);
@@ -382,7 +297,7 @@ TEST_F(SettingsFileTest, ServiceKeys)
         EXPECT_EQ(run.station.state.PollSeconds, c.pollSeconds);
         EXPECT_EQ(run.window.status[0], c.message);
         // A fresh file shows the order the keys are written in.
-        ASSERT_TRUE(QFile::remove(QString::fromStdString(IniPath())));
+        ASSERT_TRUE(std::filesystem::remove(IniPath()));
         IniFileSchreiben(run.station);
         EXPECT_EQ(Contents(), "[Avistrel]\n"
                               "Add=https://opensky-network.org/api/states/all?\n"
@@ -431,60 +346,15 @@ TEST_F(SettingsFileTest, SkyKeysKeepTheirTexts)
     EXPECT_NE(written.find("Qth_Lat=47.5000\n"), std::string::npos) << written;
 }
 
-void ExpectWriteError(Station& station, const std::string& path)
-{
-    try {
-        IniFileSchreiben(station);
-        ADD_FAILURE() << "the settings were written";
-    } catch (const SettingsWriteError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
-    }
-}
-
 TEST_F(SettingsFileTest, UnwritableFileRaisesTheError)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("Avistrel.ini"));
+    ASSERT_TRUE(std::filesystem::create_directory(IniPath()));
     ProgramRun run;
     IniFileLesen(run.station);
     ExpectFields(run, {"46.0", "11.0", "650", "jn56tr", "0.7"});
     ExpectWriteError(run.station, IniPath());
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(IniPath())).isDir());
+    EXPECT_TRUE(std::filesystem::is_directory(IniPath()));
 }
 
-// A disk that fills up during the close keeps the keys written before, makes
-// none after, and loses nothing; the next close writes the rest.
-TEST_F(SettingsFileTest, FullDiskKeepsTheKeysWrittenBefore)
-{
-    const std::string firstTwo = "[Avistrel]\n"
-                                 "Add=https://opensky-network.org/api/states/all?\n"
-                                 "Qth_Lat=46.0000\n";
-    ProgramRun run;
-    IniFileLesen(run.station);
-    {
-        FileSizeLimit limit(firstTwo.size());
-        ExpectWriteError(run.station, IniPath());
-    }
-    EXPECT_EQ(Contents(), firstTwo);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"Avistrel.ini"});
-
-    IniFileSchreiben(run.station);
-    EXPECT_EQ(Contents(), kDefaultFile);
-}
-
-// The folder the program was started in has been deleted: the start gives
-// the defaults, the close the usual error, and neither the library's.
-TEST_F(SettingsFileTest, DeletedCurrentFolderGivesDefaultsAndThePlainWriteError)
-{
-    ASSERT_TRUE(QDir(dir.path()).mkdir("gone"));
-    std::filesystem::current_path(dir.filePath("gone").toStdString());
-    ASSERT_TRUE(QDir(dir.path()).rmdir("gone"));
-
-    ProgramRun run;
-    EXPECT_NO_THROW(IniFileLesen(run.station));
-    ExpectFields(run, {"46.0", "11.0", "650", "jn56tr", "0.7"});
-    EXPECT_EQ(run.station.state.QthLat, 46);
-    EXPECT_TRUE(run.window.messages.empty());
-    ExpectWriteError(run.station, "./Avistrel.ini");
-}
 
 } // namespace
