@@ -464,9 +464,74 @@ void CheckClose(TForm1& form)
         Check(settings.find(line) != std::string::npos, std::string("settings hold ") + line);
 }
 
+std::string ControlText(HWND control)
+{
+    char text[256] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                        &copied);
+    return text;
+}
+
+HWND FindProgramWindow(DWORD processId)
+{
+    for (int tries = 0; tries < 300; ++tries) {
+        HWND form = nullptr;
+        while ((form = FindWindowExA(nullptr, form, kFormClassName, nullptr))) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(form, &owner);
+            // Shown once the creation handler has read the settings.
+            if (owner == processId && IsWindowVisible(form))
+                return form;
+        }
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+// Avistrel.exe started in a folder of its own reads the settings file
+// there, and writes it there when its window is closed.
+void CheckProgram(const std::string& program)
+{
+    CreateDirectoryA("program", nullptr);
+    std::ofstream("program\\Avistrel.ini", std::ios::binary) << "[Avistrel]\r\nQth_Lat=47.5\r\nScP=io91wm\r\n";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::string commandLine = "\"" + program + "\"";
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, "program", &startup,
+                        &process)) {
+        Check(false, "Avistrel.exe starts: error " + std::to_string(GetLastError()));
+        return;
+    }
+    HWND form = FindProgramWindow(process.dwProcessId);
+    Check(form != nullptr, "Avistrel.exe shows its window");
+    if (form) {
+        HWND edit1 = GetDlgItem(form, kIdEdit1);
+        HWND edit6 = GetDlgItem(form, kIdEdit6);
+        CheckText(ControlText(edit1), "47.5", "Avistrel.exe's Edit1 from the settings in its folder");
+        CheckText(ControlText(edit6), "io91wm", "Avistrel.exe's Edit6 from the settings in its folder");
+        PostMessageA(form, WM_CLOSE, 0, 0);
+    }
+    const bool ended = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
+    Check(ended, "Avistrel.exe ends when its window is closed");
+    if (!ended)
+        TerminateProcess(process.hProcess, 1);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    Check(exitCode == 0, "Avistrel.exe's exit code " + std::to_string(exitCode));
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    const std::string settings = FileText("program\\Avistrel.ini");
+    for (const char* line : {"Qth_Lat=47.5000", "ScP=io91wm", "Radius=0.7000"})
+        Check(settings.find(line) != std::string::npos, std::string("Avistrel.exe wrote ") + line);
+}
+
 } // namespace
 
-int main()
+// With the path of Avistrel.exe, the program itself is started and closed
+// as well.
+int main(int argc, char** argv)
 {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
@@ -485,6 +550,8 @@ int main()
     CheckTrackList(form);
     CheckSwitchingAndEnter(form, published);
     CheckClose(form);
+    if (argc > 1)
+        CheckProgram(argv[1]);
 
     std::printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
     return failures ? 1 : 0;
