@@ -441,8 +441,18 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam)
             FormClose();
         return 0;
+    case WM_ACTIVATE:
+        // Back in the window, the field the operator left has the focus again.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(form_, focus))
+                lastFocus_ = focus;
+        }
+        break;
     case WM_SETFOCUS:
-        if (Edit1)
+        if (lastFocus_ && IsWindow(lastFocus_) && IsWindowEnabled(lastFocus_))
+            SetFocus(lastFocus_);
+        else if (Edit1)
             SetFocus(IsWindowEnabled(Edit1) ? Edit1 : Edit7);
         return 0;
     case WM_DESTROY:

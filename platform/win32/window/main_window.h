@@ -86,6 +86,7 @@ private:
     Station station_{*this};
     HWND form_ = nullptr;
     HWND tooltip_ = nullptr;
+    HWND lastFocus_ = nullptr; // when the window was last left
     HFONT font_ = nullptr;
     HBRUSH listBrush_ = nullptr;
     HWND Label1 = nullptr, Edit1 = nullptr, Label2 = nullptr, Edit2 = nullptr, Label3 = nullptr, Edit3 = nullptr;
