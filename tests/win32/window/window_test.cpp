@@ -400,7 +400,10 @@ void CheckSwitchingAndEnter(TForm1& form, const std::vector<std::string>& publis
     CheckText(Text(form.Window()), "Avistrel = off", "caption after Enter while off");
     Check(published.empty(), "Enter while off publishes nothing");
 
-    // A click switches on: one poll has run when the click returns.
+    // A click switches on: one poll has run when the click returns. Its
+    // fetch goes nowhere but to a closed loopback port.
+    form.station().state.QueryBase = "http://127.0.0.1:9/api/states/all?";
+    form.station().fetchTimeoutMs = 5000;
     Click(memo1, 20, 20);
     CheckText(Text(form.Window()), "Avistrel = on", "caption after a click on the raw-data list");
     Check(InputsEnabled(form, false), "the five input fields are locked while on");
