@@ -530,15 +530,33 @@ void CheckProgram(const std::string& program)
         Check(settings.find(line) != std::string::npos, std::string("Avistrel.exe wrote ") + line);
 }
 
+// Avistrel.exe beside this program, or the one named by the argument.
+std::string ProgramPath(int argc, char** argv)
+{
+    if (argc > 1)
+        return argv[1];
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    folder.erase(folder.find_last_of("\\/") + 1);
+    return folder + "Avistrel.exe";
+}
+
+void RemoveSettings(const char* path)
+{
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path);
+}
+
 } // namespace
 
-// With the path of Avistrel.exe, the program itself is started and closed
-// as well.
 int main(int argc, char** argv)
 {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    DeleteFileA("Avistrel.ini");
+    // A first start: no settings file, also after an earlier run.
+    RemoveSettings("Avistrel.ini");
+    RemoveSettings("program\\Avistrel.ini");
 
     std::vector<std::string> published;
     TForm1 form([&published](const std::string& text) { published.push_back(text); });
@@ -553,8 +571,7 @@ int main(int argc, char** argv)
     CheckTrackList(form);
     CheckSwitchingAndEnter(form, published);
     CheckClose(form);
-    if (argc > 1)
-        CheckProgram(argv[1]);
+    CheckProgram(ProgramPath(argc, argv));
 
     std::printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
     return failures ? 1 : 0;
