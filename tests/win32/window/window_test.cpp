@@ -357,25 +357,59 @@ void CheckFieldsReachTheStation(TForm1& form)
     form.SetFieldText(Field::Edit2, "11.0");
 }
 
-void CheckTrackList(TForm1& form)
+bool EndsWith(const std::string& text, const std::string& end)
 {
-    // The degree sign is the byte 0xB0 as the list shows it, never converted.
-    const std::string first = "1: ABC123:   Az=123.4\xB0   El= 2.5\xB0   Dis= 45.6km     (47.4512\xB0 / 8.5426\xB0 / 10363m)";
-    const std::string second = "2: DEF456:   Az= 12.0\xB0   El= 1.0\xB0   Dis=120.0km     (46.1\xB0 / 11.2\xB0 / 9000m)";
-    form.ClearTrackList();
-    form.AppendTrackLine(first);
-    form.AppendTrackLine(second);
-    Pump(50);
-    HWND memo2 = form.Control(kIdMemo2);
-    CheckText(Text(memo2), first + "\r\n" + second, "track list as shown");
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
-    // A double click on the second line puts its number into Edit7.
-    const auto lineStart = SendMessageA(memo2, EM_LINEINDEX, 1, 0);
-    const auto at = static_cast<DWORD>(SendMessageA(memo2, EM_POSFROMCHAR, static_cast<WPARAM>(lineStart + 4), 0));
-    Click(memo2, LOWORD(at) + 2, HIWORD(at) + 4);
-    Click(memo2, LOWORD(at) + 2, HIWORD(at) + 4, WM_LBUTTONDBLCLK);
+std::string StatusText(TForm1& form, int panel)
+{
+    char text[256] = {};
+    SendMessageA(form.Control(kIdStatusBar1), SB_GETTEXTA, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+void DoubleClickLine(HWND list, int line)
+{
+    const auto lineStart = SendMessageA(list, EM_LINEINDEX, static_cast<WPARAM>(line - 1), 0);
+    const auto at = static_cast<DWORD>(SendMessageA(list, EM_POSFROMCHAR, static_cast<WPARAM>(lineStart + 4), 0));
+    Click(list, LOWORD(at) + 2, HIWORD(at) + 4);
+    Click(list, LOWORD(at) + 2, HIWORD(at) + 4, WM_LBUTTONDBLCLK);
+}
+
+// The poll's two aircraft as the track list shows them (curl.exe's stand-in
+// answers DLH4AB and SWR123), and the choice of the second one.
+void CheckTrackList(TForm1& form, const std::vector<std::string>& published)
+{
+    HWND memo2 = form.Control(kIdMemo2);
+    const std::string shown = Text(memo2);
+    const std::size_t lineEnd = shown.find("\r\n");
+    const std::string first = shown.substr(0, lineEnd);
+    // The degree sign is the byte 0xB0 as the list shows it, never converted.
+    Check(first.rfind("1: DLH4AB:   Az=", 0) == 0 && first.find("\xB0   El=") != std::string::npos &&
+              first.find("\xB0   Dis=") != std::string::npos &&
+              EndsWith(first, "km     (46.9000\xB0 / 11.5000\xB0 / 10972m)"),
+          "first track line as shown: \"" + Printable(first) + "\"");
+    Check(lineEnd != std::string::npos && shown.find("2: SWR123:   Az=", lineEnd) == lineEnd + 2 &&
+              shown.find("\r\n", lineEnd + 2) == std::string::npos,
+          "second and last track line as shown: \"" + Printable(shown) + "\"");
+
+    // A double click on the second line puts its number into Edit7, and
+    // Enter chooses it.
+    DoubleClickLine(memo2, 2);
     CheckText(Text(form.Control(kIdEdit7)), "2", "Edit7 after a double click on line 2");
     Check(GetFocus() == form.Control(kIdEdit7), "the double click moves the focus to Edit7");
+    const auto before = published.size();
+    SendMessageA(form.Control(kIdEdit7), WM_CHAR, VK_RETURN, 1);
+    Check(published.size() == before + 2 && published[before] == "---/---/---/---" &&
+              published.back().rfind("SWR123/", 0) == 0,
+          "choosing track 2 publishes the reset value, then SWR123: \"" +
+              (published.empty() ? std::string() : published.back()) + "\"");
+    const std::string line2 = Text(memo2).substr(lineEnd + 2);
+    CheckText(StatusText(form, 0), line2.substr(3), "panel 0 shows the chosen line without its number");
+    CheckText(StatusText(form, 1), "DDE= " + (published.empty() ? std::string() : published.back()),
+              "panel 1 shows the published value");
+    CheckText(Text(form.Window()), "Avistrel = on", "caption after choosing a track");
 }
 
 bool InputsEnabled(TForm1& form, bool enabled)
@@ -400,8 +434,9 @@ void CheckSwitchingAndEnter(TForm1& form, const std::vector<std::string>& publis
     CheckText(Text(form.Window()), "Avistrel = off", "caption after Enter while off");
     Check(published.empty(), "Enter while off publishes nothing");
 
-    // A click switches on: one poll has run when the click returns. Its
-    // fetch goes nowhere but to a closed loopback port.
+    // A click switches on: one poll has run when the click returns. curl.exe
+    // is the stand-in; were it not, the fetch would reach nothing but a
+    // closed loopback port.
     form.station().state.QueryBase = "http://127.0.0.1:9/api/states/all?";
     form.station().fetchTimeoutMs = 5000;
     Click(memo1, 20, 20);
@@ -413,6 +448,7 @@ void CheckSwitchingAndEnter(TForm1& form, const std::vector<std::string>& publis
           "the poll's query address is the first raw line");
     Pump(50);
     Check(Text(memo1).rfind(form.station().state.QueryUrl, 0) == 0, "the raw-data list shows the query");
+    CheckTrackList(form, published);
 
     // Enter with no whole number while on: rejected, requests stop.
     SetWindowTextA(edit7, "12x");
@@ -530,17 +566,18 @@ void CheckProgram(const std::string& program)
         Check(settings.find(line) != std::string::npos, std::string("Avistrel.exe wrote ") + line);
 }
 
-// Avistrel.exe beside this program, or the one named by the argument.
-std::string ProgramPath(int argc, char** argv)
+// The folder of this program, with its final backslash.
+std::string ProgramFolder()
 {
-    if (argc > 1)
-        return argv[1];
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string folder = path;
     folder.erase(folder.find_last_of("\\/") + 1);
-    return folder + "Avistrel.exe";
+    return folder;
 }
+
+// Avistrel.exe beside this program, or the one named by the argument.
+std::string ProgramPath(int argc, char** argv) { return argc > 1 ? argv[1] : ProgramFolder() + "Avistrel.exe"; }
 
 void RemoveSettings(const char* path)
 {
@@ -554,6 +591,15 @@ int main(int argc, char** argv)
 {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
+    // curl.exe's stand-in, in its folder beside this program, comes first.
+    const std::string fakeCurl = ProgramFolder() + "fake_curl";
+    if (GetFileAttributesA((fakeCurl + "\\curl.exe").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        std::printf("FAILED: no curl.exe stand-in in %s\n", fakeCurl.c_str());
+        return 1;
+    }
+    char path[32768] = {};
+    GetEnvironmentVariableA("PATH", path, sizeof path);
+    SetEnvironmentVariableA("PATH", (fakeCurl + ";" + path).c_str());
     // A first start: no settings file, also after an earlier run.
     RemoveSettings("Avistrel.ini");
     RemoveSettings("program\\Avistrel.ini");
@@ -568,7 +614,6 @@ int main(int argc, char** argv)
     CheckStart(form);
     CheckAnchors(form);
     CheckFieldsReachTheStation(form);
-    CheckTrackList(form);
     CheckSwitchingAndEnter(form, published);
     CheckClose(form);
     CheckProgram(ProgramPath(argc, argv));
