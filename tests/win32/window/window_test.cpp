@@ -503,6 +503,33 @@ void CheckClose(TForm1& form)
         Check(settings.find(line) != std::string::npos, std::string("settings hold ") + line);
 }
 
+void RemoveSettings(const char* path)
+{
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path);
+}
+
+// A close that arrives while the switch-on's poll runs: the settings are
+// written, and the window goes once the click's handler has returned.
+void CheckCloseDuringPoll()
+{
+    RemoveSettings("Avistrel.ini");
+    TForm1 form([](const std::string&) {});
+    if (!form.Create(GetModuleHandleA(nullptr), SW_SHOWNOACTIVATE)) {
+        Check(false, "a second window could be created");
+        return;
+    }
+    form.station().state.QueryBase = "http://127.0.0.1:9/api/states/all?";
+    HWND window = form.Window();
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    Click(form.Control(kIdMemo1), 20, 20);
+    Check(IsWindow(window) == FALSE, "the window is gone after a close during a poll");
+    Check(!form.station().state.Running, "a close during a poll leaves data requests off");
+    Check(FileText("Avistrel.ini").find("ScP=jn56tr") != std::string::npos,
+          "a close during a poll writes the settings");
+    Pump(50);
+}
+
 std::string ControlText(HWND control)
 {
     char text[256] = {};
@@ -579,12 +606,6 @@ std::string ProgramFolder()
 // Avistrel.exe beside this program, or the one named by the argument.
 std::string ProgramPath(int argc, char** argv) { return argc > 1 ? argv[1] : ProgramFolder() + "Avistrel.exe"; }
 
-void RemoveSettings(const char* path)
-{
-    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -616,6 +637,7 @@ int main(int argc, char** argv)
     CheckFieldsReachTheStation(form);
     CheckSwitchingAndEnter(form, published);
     CheckClose(form);
+    CheckCloseDuringPoll();
     CheckProgram(ProgramPath(argc, argv));
 
     std::printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
