@@ -36,6 +36,30 @@ client() {
   fi
 }
 
+# What the program scenario's station expects: the query of its settings,
+# and the values of the fixture's two aircraft seen from 46 N 11 E, 650 m.
+base='http://127.0.0.1:9/api/states/all?'
+address="${base}lamin=46.0292&lomin=10.9250&lamax=47.4292&lomax=12.3250"
+track1='DLH4AB/20.8/5.0/107.8'
+track2='SWR123/47.7/5.5/83.5'
+
+# Every call of curl.exe had exactly two arguments: --url and the address.
+check_curl_calls() {
+  local calls
+  calls=$(grep -c '^call ' "$1" 2>/dev/null)
+  if [ "${calls:-0}" -lt 3 ]; then
+    echo "FAILED: curl.exe ran ${calls:-0} times, at least 3 expected"
+    return 1
+  fi
+  if ! awk -v address="$2" '
+      /^call / { if (left != 0 || $2 != 2) bad = 1; left = $2; at = 0; next }
+      { at++; left--; if ((at == 1 && $0 != "--url") || (at == 2 && $0 != address)) bad = 1 }
+      END { exit (bad || left != 0) }' "$1"; then
+    echo "FAILED: curl.exe was not given exactly --url and $2"
+    return 1
+  fi
+}
+
 wine_prefix_init "$work/prefix" || exit 1
 
 case $scenario in
@@ -64,6 +88,35 @@ server)
     publish 'B/4/5/6' updates 1 1000 last-update 'B/4/5/6\r\n\0' \
     stop-advise VOK_SERVER publish 'C' updates 0 1000 \
     advise VOK_SERVER warm 1 publish 'D' publish 'D' updates 2 1000 request VOK_SERVER 'D\r\n\0'
+  ;;
+program)
+  # The settings put the box around jn56tr, where curl.exe's stand-in has
+  # its two aircraft; the address is never fetched.
+  station=$work/station
+  mkdir -p "$station"
+  printf '%s\r\n' '[Avistrel]' "Add=$base" Qth_Lat=46.0000 Qth_Lon=11.0000 Qth_Alt=650.0000 ScP=jn56tr \
+    Radius=0.7000 >"$station/Avistrel.ini"
+  fake_curl=$bin/fake_curl
+  (cd "$station" && WINEPATH="Z:${fake_curl//\//\\}" wine_run 150 "$bin/Avistrel.exe" >"$work/host.log" 2>&1) &
+  server_pid=$!
+  client "before any publication" connect Avistrel VOK_DATA request VOK_SERVER '\r\n\0'
+  # Other spellings before VOK_SERVER is asked for in this client (see above).
+  client "wrong names and formats" \
+    connect Avistrel vok_data \
+    refuse-request vok_server 1 refuse-request OTHER 1 refuse-request VOK_SERVER 13 \
+    refuse-poke vok_server 1 'x' refuse-connect Avistrel OTHER
+  # Switching on polls at once, but nothing is published before a track is
+  # chosen; a choice publishes the reset value, then its poll the track.
+  # The timer's next poll comes 10 s after a choice, outside these counts.
+  client "polls, advise and poke" \
+    connect Avistrel VOK_DATA advise VOK_SERVER hot 1 updates 0 300 \
+    switch-requests updates 0 3000 request VOK_SERVER '\r\n\0' \
+    choose-track 1 updates 2 3000 last-update "$track1\\r\\n\\0" request VOK_SERVER "$track1\\r\\n\\0" \
+    poke VOK_SERVER 'poked' updates 1 1000 last-update 'poked\r\n\0' request VOK_SERVER 'poked\r\n\0' \
+    choose-track 2 updates 2 3000 last-update "$track2\\r\\n\\0" request VOK_SERVER "$track2\\r\\n\\0"
+  echo "--- curl.exe's arguments"
+  cat "$station/curl_args.txt" 2>/dev/null
+  check_curl_calls "$station/curl_args.txt" "$address" || failed=1
   ;;
 *)
   echo "unknown scenario $scenario" >&2

@@ -17,8 +17,9 @@
 //   poke-size ITEM BYTES taken|refused   pokes BYTES letters and a zero byte
 //   execute COMMAND                must be acknowledged
 //   publish TEXT                   the test host publishes TEXT
-//   click WINDOWCLASS CONTROLID    a click on a control of a program's window
-//   enter WINDOWCLASS CONTROLID TEXT   TEXT into an edit, then the Enter key
+//   switch-requests                a click on Avistrel's raw-data list
+//   choose-track TEXT              TEXT into Avistrel's track-number field,
+//                                  then Enter
 //   pump MS                        processes messages for MS ms
 //
 // DATA and TEXT take the escapes \r, \n, \0 and \\. After every request the
@@ -32,6 +33,10 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#ifdef AVISTREL_WINDOW_IDS
+#include "window_ids.h"
+#endif
 
 namespace {
 
@@ -174,13 +179,47 @@ bool Poke(const std::string& item, UINT format, const std::string& text, std::st
     return answer != nullptr && (status & DDE_FACK) != 0;
 }
 
-HWND ControlOf(const std::string& windowClass, const std::string& id)
+#ifdef AVISTREL_WINDOW_IDS
+// Avistrel's window, driven as its controls document it: posted, so that
+// this client goes on pumping while the program polls.
+HWND AvistrelControl(int id, int panel = 0)
 {
-    HWND window = FindWindowA(windowClass.c_str(), nullptr);
-    if (window == nullptr)
-        return nullptr;
-    return GetDlgItem(window, std::atoi(id.c_str()));
+    // The service is registered before the window exists.
+    HWND form = nullptr;
+    const DWORD start = GetTickCount();
+    while ((form = FindWindowA(kFormClassName, nullptr)) == nullptr && GetTickCount() - start < kConnectWaitMs)
+        Pump(200);
+    if (form == nullptr)
+        throw std::string("no Avistrel window");
+    HWND control = GetDlgItem(panel ? GetDlgItem(form, panel) : form, id);
+    if (control == nullptr)
+        throw std::string("no control " + std::to_string(id));
+    return control;
 }
+
+bool DriveWindow(const std::string& step, const std::string& text, std::string& what)
+{
+    if (step == "switch-requests") {
+        HWND memo1 = AvistrelControl(kIdMemo1);
+        PostMessageA(memo1, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        PostMessageA(memo1, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+        return true;
+    }
+    what = "\"" + text + "\"";
+    HWND edit7 = AvistrelControl(kIdEdit7, kIdPanel1);
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutA(edit7, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL,
+                             kTransactionMs, &ignored))
+        throw std::string("the track-number field took no text");
+    PostMessageA(edit7, WM_CHAR, '\r', 1);
+    return true;
+}
+#else
+bool DriveWindow(const std::string&, const std::string&, std::string&)
+{
+    throw std::string("built without Avistrel's window");
+}
+#endif
 
 class Steps {
 public:
@@ -326,33 +365,10 @@ private:
                                 &handled);
             return handled == TRUE;
         }
-        if (step == "click") {
-            const std::string windowClass = Next();
-            const std::string id = Next();
-            what = windowClass + " control " + id;
-            HWND control = ControlOf(windowClass, id);
-            if (control == nullptr)
-                throw std::string("no such control");
-            PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-            PostMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-            return true;
-        }
-        if (step == "enter") {
-            const std::string windowClass = Next();
-            const std::string id = Next();
-            const std::string text = Next();
-            what = windowClass + " control " + id + " \"" + text + "\"";
-            HWND control = ControlOf(windowClass, id);
-            if (control == nullptr)
-                throw std::string("no such control");
-            DWORD_PTR ignored = 0;
-            SendMessageTimeoutA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL,
-                                kTransactionMs, &ignored);
-            PostMessageA(control, WM_KEYDOWN, VK_RETURN, 1);
-            PostMessageA(control, WM_CHAR, '\r', 1);
-            PostMessageA(control, WM_KEYUP, VK_RETURN, 0xC0000001);
-            return true;
-        }
+        if (step == "switch-requests")
+            return DriveWindow(step, {}, what);
+        if (step == "choose-track")
+            return DriveWindow(step, Next(), what);
         if (step == "pump") {
             Pump(std::atoi(Next().c_str()));
             return true;
