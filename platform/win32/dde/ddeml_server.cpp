@@ -84,8 +84,7 @@ HDDEDATA DdemlServer::Transactions::WildConnect(const DdemlServer& server, HSZ t
     if ((topic && !IsTopic(server, topic)) || (service && !IsService(server, service)))
         return nullptr;
     HSZPAIR pairs[2] = {{AsHsz(server.service_), AsHsz(server.topic_)}, {nullptr, nullptr}};
-    return DdeCreateDataHandle(server.instance_, reinterpret_cast<LPBYTE>(pairs), sizeof pairs, 0, nullptr,
-                               CF_TEXT, 0);
+    return DdeCreateDataHandle(server.instance_, reinterpret_cast<LPBYTE>(pairs), sizeof pairs, 0, nullptr, 0, 0);
 }
 
 HDDEDATA DdemlServer::Transactions::Poke(DdemlServer& server, HDDEDATA data)

@@ -76,9 +76,10 @@ server)
     refuse-request vok_server 1 refuse-request OTHER 1 refuse-request VOK_SERVER 13 \
     refuse-poke vok_server 1 'x' refuse-poke VOK_SERVER 13 'x' \
     advise vok_server hot 1 advise VOK_SERVER hot 13 publish 'A/1/2/3' updates 0 1000 \
-    refuse-connect $service OTHER refuse-connect other_service VOK_DATA
+    refuse-connect $service OTHER refuse-connect other_service VOK_DATA refuse-connect '*' OTHER
   client "request, advise, poke, execute" \
     connect $service vok_data request VOK_SERVER 'A/1/2/3\r\n\0' \
+    connect '*' vok_data request VOK_SERVER 'A/1/2/3\r\n\0' connect $service '*' \
     connect $service VOK_DATA \
     advise VOK_SERVER hot 1 updates 0 300 \
     publish 'X' publish 'X' updates 2 1000 last-update 'X\r\n\0' request VOK_SERVER 'X\r\n\0' \

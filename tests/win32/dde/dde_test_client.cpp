@@ -2,7 +2,8 @@
 // steps given as arguments, in order, prints one line per step, and stops at
 // the first that fails; exit code 0 only when every step passed.
 //
-//   connect SERVICE TOPIC          connect, waiting up to 15 s for the server
+//   connect SERVICE TOPIC          connect, waiting up to 15 s for the server;
+//                                  "*" for SERVICE or TOPIC means any
 //   refuse-connect SERVICE TOPIC   a connect must fail
 //   request ITEM DATA              a CF_TEXT request must give exactly DATA
 //   refuse-request ITEM FORMAT     a request in FORMAT (1 is CF_TEXT) must fail
@@ -115,10 +116,14 @@ std::string Shown(const std::string& bytes)
     return text + "\" (" + std::to_string(bytes.size()) + " bytes)";
 }
 
-// A string handle that lives as long as the step.
+// A string handle that lives as long as the step; "*" stands for none, which
+// asks every server (a wildcard connect).
 class Name {
 public:
-    explicit Name(const std::string& text) : hsz_(DdeCreateStringHandleA(instance, text.c_str(), CP_WINANSI)) {}
+    explicit Name(const std::string& text)
+        : hsz_(text == "*" ? nullptr : DdeCreateStringHandleA(instance, text.c_str(), CP_WINANSI))
+    {
+    }
     ~Name()
     {
         if (hsz_)
