@@ -18,13 +18,17 @@ source "$here/../wine_env.sh"
 rm -rf "$work"
 mkdir -p "$work"
 server_pid=
+failed=0
 finish() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
   wine_end
+  echo "--- server output"
+  cat "$work/host.log" 2>/dev/null
+  # A failed run keeps its prefix for a look.
+  [ "$failed" = 0 ] && rm -rf "$work/prefix"
 }
 trap finish EXIT
 
-failed=0
 # One client run: its steps, its output kept in the test's log.
 client() {
   local label=$1
@@ -60,7 +64,7 @@ check_curl_calls() {
   fi
 }
 
-wine_prefix_init "$work/prefix" || exit 1
+wine_prefix_init "$work/prefix" || { failed=1; exit 1; }
 
 case $scenario in
 server)
@@ -125,6 +129,4 @@ program)
   ;;
 esac
 
-echo "--- server output"
-cat "$work/host.log" 2>/dev/null
 exit $failed
