@@ -109,7 +109,7 @@ FetchProblem ProblemOf(const RunResult& fetch, int timeoutMs)
 
 } // namespace
 
-qint64 FeedOutputLimit(const StationState& state, qint64 otherwise)
+std::int64_t FeedOutputLimit(const StationState& state, std::int64_t otherwise)
 {
     return SourceOfAddress(state.QueryBase) == FeedSource::Receiver ? kReceiverMaxAnswerBytes : otherwise;
 }
@@ -152,13 +152,11 @@ void SetFetchAddress(RunRequest& request, const std::string& address)
     // No shell: the address is one argument, and --url keeps one that begins
     // with "-" from being read as an option. Its bytes reach curl as stored;
     // only those that are not UTF-8 go as %XX.
-    const std::string bytes = ArgumentText(split.url);
-    request.arguments = {QStringLiteral("--url"), QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()))};
+    request.arguments = {"--url", ArgumentText(split.url)};
     request.input.clear();
     if (!split.config.empty()) {
         qCDebug(lcFeed) << "user name and password for" << MaskedAddress(address).c_str() << "go on curl's standard input";
-        request.arguments.prepend(QStringLiteral("-"));
-        request.arguments.prepend(QStringLiteral("--config"));
-        request.input = QByteArray(split.config.data(), static_cast<qsizetype>(split.config.size()));
+        request.arguments.insert(request.arguments.begin(), {"--config", "-"});
+        request.input = split.config;
     }
 }

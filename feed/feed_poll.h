@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "command_runner.h"
@@ -7,7 +8,7 @@
 
 // A receiver's answer larger than this is not read: a real one is a few
 // hundred kilobytes, and a file:///dev/zero would fill memory.
-inline constexpr qint64 kReceiverMaxAnswerBytes = qint64{64} * 1024 * 1024;
+inline constexpr std::int64_t kReceiverMaxAnswerBytes = std::int64_t{64} * 1024 * 1024;
 
 // The address a poll fetches: a receiver's as it stands, the service's with
 // the box appended.
@@ -19,7 +20,7 @@ std::string FeedAddress(const StationState& state);
 void SetFetchAddress(RunRequest& request, const std::string& address);
 
 // The most output a poll's fetch may bring: a receiver's cap, or `otherwise`.
-qint64 FeedOutputLimit(const StationState& state, qint64 otherwise);
+std::int64_t FeedOutputLimit(const StationState& state, std::int64_t otherwise);
 
 // Everything a poll does with the fetch's result: picks the reader by the
 // answer (and, for an answer no reader knows, by the address), fills both

@@ -39,8 +39,15 @@ std::string ClockText(WallTime time)
 {
     const std::time_t t = WallClock::to_time_t(time);
     std::tm local{};
+    // The thread-safe form has a name and an argument order of its own on
+    // each platform.
+#ifdef _WIN32
+    if (::localtime_s(&local, &t) != 0)
+        return "--:--";
+#else
     if (::localtime_r(&t, &local) == nullptr)
         return "--:--";
+#endif
     return Two(local.tm_hour) + ":" + Two(local.tm_min);
 }
 

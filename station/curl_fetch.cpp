@@ -1,8 +1,5 @@
 #include "curl_fetch.h"
 
-#include <QByteArray>
-#include <QString>
-
 #include "argument_text.h"
 #include "command_runner.h"
 
@@ -25,17 +22,15 @@ std::string NoAnswerReason(RunOutcome outcome, int timeoutMs)
 } // namespace
 
 ServiceFetch RunCurl(const std::vector<std::string>& arguments, const std::string& input, int timeoutMs,
-                     const std::atomic<bool>* cancel, QEventLoop::ProcessEventsFlags events)
+                     const std::atomic<bool>* cancel, PumpEvents events)
 {
     RunRequest request;
-    request.program = QStringLiteral("curl");
+    request.program = "curl";
     // The address's bytes reach curl as stored; only those that are not
     // UTF-8 go as %XX.
-    for (const std::string& argument : arguments) {
-        const std::string bytes = ArgumentText(argument);
-        request.arguments << QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    }
-    request.input = QByteArray(input.data(), static_cast<qsizetype>(input.size()));
+    for (const std::string& argument : arguments)
+        request.arguments.push_back(ArgumentText(argument));
+    request.input = input;
     request.timeoutMs = timeoutMs;
     request.events = events;
     RunResult result = RunCaptured(request, cancel);

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QEventLoop>
-
 #include <atomic>
 #include <string>
 #include <vector>
 
+#include "message_pump.h"
 #include "service_session.h"
 
 // One curl run as the service session asks for it: no shell, the arguments'
@@ -15,5 +14,4 @@
 // as its message. `cancel` and `events` are those of RunCaptured. Safe to
 // call from a worker thread.
 ServiceFetch RunCurl(const std::vector<std::string>& arguments, const std::string& input, int timeoutMs,
-                     const std::atomic<bool>* cancel = nullptr,
-                     QEventLoop::ProcessEventsFlags events = QEventLoop::ExcludeUserInputEvents);
+                     const std::atomic<bool>* cancel = nullptr, PumpEvents events = PumpEvents::ExceptUserInput);

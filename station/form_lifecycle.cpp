@@ -1,6 +1,6 @@
 #include "form_lifecycle.h"
 
-#include "command_runner.h"
+#include "message_pump.h"
 #include "settings_file.h"
 
 namespace {

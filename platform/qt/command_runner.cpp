@@ -16,8 +16,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "qt_pump_flags.h"
 
 extern char** environ;
 
@@ -30,7 +33,7 @@ extern char** environ;
 namespace {
 
 constexpr int kCancelCheckMs = 50;
-constexpr qsizetype kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = 64 * 1024;
 
 // A descriptor closed on every way out.
 class Fd {
@@ -80,19 +83,18 @@ bool SetNonBlocking(int fd)
 
 // Fills the pipe before the child exists, so that nothing can block and no
 // SIGPIPE can come; false when it does not fit.
-bool Prefill(Pipe& pipe, const QByteArray& input)
+bool Prefill(Pipe& pipe, const std::string& input)
 {
     if (!SetNonBlocking(pipe.write.get()))
         return false;
-    qsizetype done = 0;
+    std::size_t done = 0;
     while (done < input.size()) {
-        const ssize_t n = ::write(pipe.write.get(), input.constData() + done,
-                                  static_cast<size_t>(input.size() - done));
+        const ssize_t n = ::write(pipe.write.get(), input.data() + done, input.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        done += n;
+        done += static_cast<std::size_t>(n);
     }
     pipe.write.Close();
     return true;
@@ -137,7 +139,7 @@ private:
 // Reads one pipe as it fills, up to a limit.
 class Drain {
 public:
-    Drain(int fd, qint64 limit) : fd_(fd), limit_(limit) {}
+    Drain(int fd, std::int64_t limit) : fd_(fd), limit_(limit) {}
 
     // Reads what is there now. False at the end of the pipe.
     bool ReadAvailable()
@@ -152,8 +154,8 @@ public:
             if (n == 0)
                 return false;
             total_ += n;
-            const qint64 room = std::max<qint64>(0, limit_ - bytes_.size());
-            bytes_.append(chunk, static_cast<qsizetype>(std::min<qint64>(n, room)));
+            const std::int64_t room = std::max<std::int64_t>(0, limit_ - static_cast<std::int64_t>(bytes_.size()));
+            bytes_.append(chunk, static_cast<std::size_t>(std::min<std::int64_t>(n, room)));
             if (total_ > limit_ && stopAtLimit_)
                 return true;
         }
@@ -161,21 +163,16 @@ public:
 
     void StopAtLimit() { stopAtLimit_ = true; }
     bool OverLimit() const { return total_ > limit_; }
-    qint64 total() const { return total_; }
-    const QByteArray& bytes() const { return bytes_; }
+    std::int64_t total() const { return total_; }
+    const std::string& bytes() const { return bytes_; }
 
 private:
     int fd_;
-    qint64 limit_;
-    qint64 total_ = 0;
+    std::int64_t limit_;
+    std::int64_t total_ = 0;
     bool stopAtLimit_ = false;
-    QByteArray bytes_;
+    std::string bytes_;
 };
-
-TextList LinesOf(const QByteArray& bytes)
-{
-    return SplitLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
 
 bool Cancelled(const std::atomic<bool>* cancel)
 {
@@ -184,16 +181,15 @@ bool Cancelled(const std::atomic<bool>* cancel)
 
 // Spawns with stdin, stdout and stderr set; false when the program could
 // not be executed.
-bool Spawn(const QString& executable, const QStringList& arguments, int stdinFd, int stdoutFd,
+bool Spawn(const QString& executable, const std::vector<std::string>& arguments, int stdinFd, int stdoutFd,
            int stderrFd, Child& child)
 {
-    std::vector<QByteArray> bytes;
-    bytes.reserve(static_cast<std::size_t>(arguments.size()) + 1);
-    bytes.push_back(QFile::encodeName(executable));
-    for (const QString& argument : arguments)
-        bytes.push_back(argument.toUtf8());
+    std::vector<std::string> bytes;
+    bytes.reserve(arguments.size() + 1);
+    bytes.push_back(QFile::encodeName(executable).toStdString());
+    bytes.insert(bytes.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (QByteArray& b : bytes)
+    for (std::string& b : bytes)
         argv.push_back(b.data());
     argv.push_back(nullptr);
 
@@ -240,7 +236,8 @@ RunResult RunCaptured(const RunRequest& request, const std::atomic<bool>* cancel
     RunResult result;
     // Resolved here so that a bare name never falls back to the current
     // directory.
-    const QString executable = QStandardPaths::findExecutable(request.program);
+    const QString executable = QStandardPaths::findExecutable(
+        QFile::decodeName(QByteArray(request.program.data(), static_cast<qsizetype>(request.program.size()))));
     if (executable.isEmpty() || request.input.size() > kMaxRunInput || Cancelled(cancel))
         return result;
 
@@ -248,7 +245,7 @@ RunResult RunCaptured(const RunRequest& request, const std::atomic<bool>* cancel
     Fd nullInput;
     if (!out.Open() || !err.Open())
         return result;
-    if (request.input.isEmpty()) {
+    if (request.input.empty()) {
         nullInput.Reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
         if (nullInput.get() < 0)
             return result;
@@ -259,7 +256,7 @@ RunResult RunCaptured(const RunRequest& request, const std::atomic<bool>* cancel
         return result;
 
     Child child;
-    const int stdinFd = request.input.isEmpty() ? nullInput.get() : in.read.get();
+    const int stdinFd = request.input.empty() ? nullInput.get() : in.read.get();
     if (!Spawn(executable, request.arguments, stdinFd, out.write.get(), err.write.get(), child))
         return result;
     // Only the child holds the write ends now, so the reads end with it.
@@ -273,7 +270,7 @@ RunResult RunCaptured(const RunRequest& request, const std::atomic<bool>* cancel
     if (exitFd.get() < 0)
         return result; // child stopped by its destructor
 
-    Drain output(out.read.get(), std::max<qint64>(0, request.outputLimit));
+    Drain output(out.read.get(), std::max<std::int64_t>(0, request.outputLimit));
     output.StopAtLimit();
     Drain errors(err.read.get(), kMaxRunErrors);
 
@@ -321,7 +318,7 @@ RunResult RunCaptured(const RunRequest& request, const std::atomic<bool>* cancel
 
     // The loop also ends early when the application quits; the child is then
     // stopped like a cancelled one.
-    loop.exec(request.events);
+    loop.exec(QtEventFlags(request.events));
 
     if (ended) {
         // What it wrote before it ended is in the pipes now.
@@ -346,13 +343,13 @@ RunResult RunCaptured(const RunRequest& request, const std::atomic<bool>* cancel
         result.outcome = RunOutcome::Exited;
         result.exitCode = WEXITSTATUS(status);
     }
-    result.output = LinesOf(output.bytes());
-    result.errors = LinesOf(errors.bytes());
+    result.output = SplitLines(output.bytes());
+    result.errors = SplitLines(errors.bytes());
     return result;
 }
 
-bool RunCaptured(const QString& program, const QStringList& arguments,
-                 TextList& output, TextList& errors, int timeoutMs)
+bool RunCaptured(const std::string& program, const std::vector<std::string>& arguments, TextList& output,
+                 TextList& errors, int timeoutMs)
 {
     RunRequest request;
     request.program = program;
@@ -364,24 +361,4 @@ bool RunCaptured(const QString& program, const QStringList& arguments,
     output = std::move(result.output);
     errors = std::move(result.errors);
     return true;
-}
-
-void WaitPumping(int ms, QEventLoop::ProcessEventsFlags flags)
-{
-    QCoreApplication::processEvents(flags);
-    if (ms <= 0)
-        return;
-    const QDeadlineTimer deadline(ms, Qt::PreciseTimer);
-    // Wakes the sleeping event loop at the deadline. A timer that fires a
-    // little early, or inside a nested loop, is simply started again.
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    while (!deadline.hasExpired()) {
-        if (!wake.isActive()) {
-            const qint64 remainingNs = deadline.remainingTimeNSecs();
-            wake.start(static_cast<int>(std::max<qint64>(1, (remainingNs + 999'999) / 1'000'000)));
-        }
-        QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
-    }
 }

@@ -31,7 +31,7 @@ constexpr int kGenerousBoundMs = 20000;
 bool RunSh(const std::string& script, TextList& output, TextList& errors,
            int timeoutMs = kGenerousBoundMs)
 {
-    return RunCaptured("sh", {"-c", QString::fromStdString(script)}, output, errors, timeoutMs);
+    return RunCaptured("sh", {"-c", script}, output, errors, timeoutMs);
 }
 
 int OpenDescriptors()
@@ -153,9 +153,11 @@ TEST(RunCaptured, StandardInputIsEmpty)
 TEST(RunCaptured, ArgumentsReachTheChildVerbatim)
 {
     TextList output, errors;
-    const QStringList arguments{"-c", "printf '%s\\n' \"$@\"", "sh", "-o x", "$(id)", "a;b", "\"q\" 'r'"};
+    // A byte that is not UTF-8 (the degree sign of a single-byte text) too.
+    const std::vector<std::string> arguments{"-c", "printf '%s\\n' \"$@\"", "sh", "-o x", "$(id)", "a;b",
+                                             "\"q\" 'r'", "12\xB0"};
     ASSERT_TRUE(RunCaptured("sh", arguments, output, errors, kGenerousBoundMs));
-    EXPECT_THAT(output, ElementsAre("-o x", "$(id)", "a;b", "\"q\" 'r'"));
+    EXPECT_THAT(output, ElementsAre("-o x", "$(id)", "a;b", "\"q\" 'r'", "12\xB0"));
 }
 
 TEST(RunCaptured, FailedStartLeavesListsAlone)
@@ -272,7 +274,7 @@ RunResult RunShRequest(const std::string& script, RunRequest request = {},
                        const std::atomic<bool>* cancel = nullptr)
 {
     request.program = "sh";
-    request.arguments = {"-c", QString::fromStdString(script)};
+    request.arguments = {"-c", script};
     if (request.timeoutMs == RunRequest{}.timeoutMs)
         request.timeoutMs = kGenerousBoundMs;
     return RunCaptured(request, cancel);
@@ -320,12 +322,12 @@ TEST(RunCapturedInput, ReachesTheChildWhichThenSeesItsEnd)
 TEST(RunCapturedInput, TooLargeForThePipeIsRefused)
 {
     RunRequest request;
-    request.input = QByteArray(kMaxRunInput + 1, 'x');
+    request.input = std::string(kMaxRunInput + 1, 'x');
     const RunResult result = RunShRequest("echo ran", request);
     EXPECT_EQ(result.outcome, RunOutcome::NotStarted);
     EXPECT_THAT(result.output, IsEmpty());
 
-    request.input.chop(1);
+    request.input.pop_back();
     const RunResult fits = RunShRequest("wc -c", request);
     EXPECT_EQ(fits.outcome, RunOutcome::Exited);
     EXPECT_THAT(fits.output, ElementsAre(std::to_string(kMaxRunInput)));
@@ -333,7 +335,7 @@ TEST(RunCapturedInput, TooLargeForThePipeIsRefused)
 
 struct LimitCase {
     const char* name;
-    qint64 limit;
+    std::int64_t limit;
     RunOutcome outcome;
 };
 
@@ -436,7 +438,7 @@ TEST_P(UnrunnableProgram, IsNotStartedAndLeaksNothing)
     const int before = OpenDescriptors();
 
     RunRequest request;
-    request.program = tool;
+    request.program = QFile::encodeName(tool).toStdString();
     request.input = "x";
     EXPECT_EQ(RunCaptured(request).outcome, RunOutcome::NotStarted);
     EXPECT_EQ(OpenDescriptors(), before);
@@ -479,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(ZeroAndNegative, WaitPumpingNoTime, ::testing::Values(0
 TEST(WaitPumping, SleepsInsteadOfSpinning)
 {
     const double cpuBefore = ThreadCpuMs();
-    WaitPumping(300, QEventLoop::ExcludeUserInputEvents);
+    WaitPumping(300, PumpEvents::ExceptUserInput);
     EXPECT_LT(ThreadCpuMs() - cpuBefore, 60.0);
 }
 

@@ -1,0 +1,49 @@
+#include "settings_storage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QString FileName(const std::string& path)
+{
+    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+} // namespace
+
+StoredFileState SettingsFileState(const std::string& path)
+{
+    const QFileInfo info(FileName(path));
+    if (!info.exists())
+        return StoredFileState::Missing;
+    // A rename would replace a read-only file all the same (QSaveFile
+    // checks this too).
+    return info.isFile() && info.isWritable() ? StoredFileState::Writable : StoredFileState::NotWritable;
+}
+
+std::optional<std::string> ReadSettingsText(const std::string& path)
+{
+    QFile file(FileName(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes.toStdString();
+}
+
+bool ReplaceSettingsText(const std::string& path, const std::string& text)
+{
+    // Unbuffered: a buffered write cut short by a full disk only shows at
+    // commit, and commit then still renames the cut file over the old one.
+    QSaveFile file(FileName(path));
+    // A folder that takes no new file (a writable file in a read-only
+    // folder) has no room for the temporary: the file is then written in
+    // place, without the all-or-nothing guarantee, rather than never.
+    file.setDirectWriteFallback(true);
+    const auto size = static_cast<qint64>(text.size());
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(text.data(), size) == size
+           && file.commit();
+}

@@ -1,0 +1,43 @@
+// The plain answer source: the state-vector service, asked anonymously with
+// curl and read by the walk. No sign-in, no credits, no receivers.
+
+#include "answer_source.h"
+
+#include "argument_text.h"
+#include "curl_address.h"
+#include "poll_answer.h"
+#include "query_address.h"
+
+bool SourceMayQuery(Station&) { return true; }
+
+std::string SourceAddress(const StationState& state) { return BuildQueryUrl(state); }
+
+std::string ShownSourceAddress(const std::string& address) { return address; }
+
+RunResult FetchAnswer(Station& station, PumpEvents events)
+{
+    const CurlAddress split = SplitCurlAddress(station.state.QueryUrl);
+    RunRequest request;
+    request.program = "curl";
+    // No shell: the address is one argument, and --url keeps one that begins
+    // with "-" from being read as an option. Its bytes reach curl as stored;
+    // only those that are not UTF-8 go as %XX.
+    request.arguments = {"--url", ArgumentText(split.url)};
+    // A user name and password in the address go on curl's standard input,
+    // never on its command line, where every process listing shows them.
+    if (!split.config.empty()) {
+        request.arguments.insert(request.arguments.begin(), {"--config", "-"});
+        request.input = split.config;
+    }
+    request.timeoutMs = station.fetchTimeoutMs;
+    request.events = events;
+    return RunCaptured(request, &station.closing);
+}
+
+void ShowSourceStatus(Station&) {}
+
+void ReadFetchedAnswer(Station& station, const RunResult& fetch, double)
+{
+    ReadAnswer(station, fetch.output);
+    station.window.SetAircraft(station.aircraft);
+}

@@ -1,0 +1,196 @@
+// The poll with the plain answer source, as the Windows program links it:
+// the anonymous state-vector service through real curl on loopback. This
+// executable has no feed source in it.
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "fake_window.h"
+#include "http_fixture.h"
+#include "poll.h"
+#include "poll_answer.h"
+#include "state_vectors.h"
+#include "test_station.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+constexpr const char* kPath = "/api/states/all";
+constexpr const char* kBox = "lamin=46.0292&lomin=10.9250&lamax=47.4292&lomax=12.3250";
+
+const StateVector kSwiss{"4b1815", "SWR123  ", "Switzerland", "11.5", "46.5", "10000.0"};
+const StateVector kGerman{"3c6444", "DLH4AB  ", "Germany", "9.2", "47.3", "11000"};
+const std::string kSwissLine =
+    "1: SWR123:   Az=34.6\xB0   El= 7.6\xB0   Dis= 68.3km     (46.5\xB0 / 11.5\xB0 / 10000m)";
+const std::string kGermanLine =
+    "2: DLH4AB:   Az=317.0\xB0   El= 2.1\xB0   Dis=200.1km     (47.3\xB0 / 9.2\xB0 / 11000m)";
+
+// Sets PATH for one test and puts the old value back.
+class ScopedPath {
+public:
+    explicit ScopedPath(const std::string& value)
+    {
+        if (const char* old = std::getenv("PATH"))
+            old_ = old;
+        ::setenv("PATH", value.c_str(), 1);
+    }
+    ~ScopedPath()
+    {
+        if (old_)
+            ::setenv("PATH", old_->c_str(), 1);
+        else
+            ::unsetenv("PATH");
+    }
+    ScopedPath(const ScopedPath&) = delete;
+    ScopedPath& operator=(const ScopedPath&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+class PlainSourcePoll : public ::testing::Test {
+protected:
+    PlainSourcePoll() : station(window)
+    {
+        SetUpTestStation(station);
+        station.state.QueryBase = server.BaseUrl() + kPath + "?";
+    }
+
+    void Serve(HttpFixture::Reply reply) { server.Serve(kPath, std::move(reply)); }
+
+    HttpFixture server;
+    FakeWindow window;
+    Station station;
+};
+
+TEST_F(PlainSourcePoll, AnswerGivesBothListsTheRecordsAndThePublication)
+{
+    HttpFixture::Reply reply;
+    reply.body = AnswerJson({kSwiss, kGerman});
+    Serve(reply);
+    station.state.TrackNr = 2;
+    station.state.TrackCall = "DLH4AB";
+
+    OpenSkyTimerTimer(station);
+
+    const std::string address = server.BaseUrl() + kPath + "?" + kBox;
+    EXPECT_EQ(station.state.QueryUrl, address);
+    EXPECT_THAT(server.Targets(), ElementsAre(std::string(kPath) + "?" + kBox));
+    EXPECT_THAT(window.raw, ElementsAre(address, RawLineOf(kSwiss), RawLineOf(kGerman), ""));
+    EXPECT_THAT(window.tracks, ElementsAre(kSwissLine, kGermanLine));
+    ASSERT_EQ(window.aircraft.size(), 2u);
+    EXPECT_EQ(window.aircraft[0].callSign, "SWR123");
+    EXPECT_EQ(window.aircraft[1].number, 2);
+    EXPECT_EQ(window.ddeItemTexts.back(), "DLH4AB/317.0/2.1/200.1");
+    // No service session: the panel is never written.
+    EXPECT_THAT(window.serviceStatus, IsEmpty());
+    EXPECT_FALSE(station.pollInProgress);
+}
+
+TEST_F(PlainSourcePoll, AnyAddressGetsTheBoxAndIsShownAsStored)
+{
+    // The plain program knows no receivers and no sign-in: the box goes on
+    // any address, and the list shows the address as it is. A user name and
+    // password in it reach the server all the same.
+    const std::string base = "http://op:pw@127.0.0.1:" + std::to_string(server.Port()) + "/data/aircraft.json?";
+    station.state.QueryBase = base;
+
+    OpenSkyTimerTimer(station);
+
+    EXPECT_THAT(server.Targets(), ElementsAre(std::string("/data/aircraft.json?") + kBox));
+    EXPECT_THAT(server.Authorizations(), ElementsAre("Basic b3A6cHc=")); // op:pw
+    ASSERT_FALSE(window.raw.empty());
+    EXPECT_EQ(window.raw[0], base + kBox);
+}
+
+std::string FileText(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST(PlainSourceFetch, PasswordGoesOnStandardInputNeverOnTheCommandLine)
+{
+    // A stand-in curl that writes down its arguments, one per line, and what
+    // it read on standard input.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = dir.path().toStdString();
+    {
+        std::ofstream fake(folder / "curl", std::ios::binary);
+        fake << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << (folder / "args").string()
+             << "'\ncat > '" << (folder / "input").string() << "'\n";
+    }
+    std::filesystem::permissions(folder / "curl", std::filesystem::perms::owner_all);
+    FakeWindow window;
+    Station station(window);
+    SetUpTestStation(station);
+    station.state.QueryBase = "http://op:s%40cret@127.0.0.1:1/api/states/all?";
+    {
+        const char* inherited = std::getenv("PATH");
+        const ScopedPath path(folder.string() + ":" + (inherited != nullptr ? inherited : ""));
+        OpenSkyTimerTimer(station);
+    }
+
+    EXPECT_EQ(FileText(folder / "args"),
+              std::string("--config\n-\n--url\nhttp://127.0.0.1:1/api/states/all?") + kBox + "\n");
+    EXPECT_EQ(FileText(folder / "input"), "user = \"op:s@cret\"\n");
+    EXPECT_EQ(window.raw.front(), station.state.QueryUrl);
+}
+
+TEST_F(PlainSourcePoll, NoCurlOnThePathGivesTheConnectionError)
+{
+    HttpFixture::Reply reply;
+    reply.body = AnswerJson({kSwiss});
+    Serve(reply);
+    QTemporaryDir emptyDir;
+    ASSERT_TRUE(emptyDir.isValid());
+    {
+        const ScopedPath path(QDir::toNativeSeparators(emptyDir.path()).toStdString());
+        OpenSkyTimerTimer(station);
+    }
+    EXPECT_THAT(window.raw, ElementsAre(station.state.QueryUrl, " -- Connection Error! --"));
+    EXPECT_THAT(window.tracks, IsEmpty());
+    EXPECT_THAT(server.Targets(), IsEmpty());
+}
+
+TEST_F(PlainSourcePoll, CloseDuringASlowFetchEndsThePollWithoutPublishing)
+{
+    HttpFixture::Reply reply;
+    reply.body = AnswerJson({kSwiss, kGerman});
+    reply.behaviour = HttpFixture::Behaviour::Slowly;
+    reply.pieceSize = 8;
+    reply.pause = std::chrono::milliseconds(250);
+    Serve(reply);
+    station.state.TrackNr = 1;
+    station.state.TrackCall = "SWR123";
+    QTimer::singleShot(300, [this] { station.closing = true; });
+
+    const auto started = std::chrono::steady_clock::now();
+    OpenSkyTimerTimer(station);
+    const auto took = std::chrono::steady_clock::now() - started;
+
+    // The whole answer would take about ten seconds to arrive.
+    EXPECT_LT(took, std::chrono::seconds(4));
+    EXPECT_THAT(window.raw, ElementsAre(station.state.QueryUrl));
+    EXPECT_THAT(window.tracks, IsEmpty());
+    EXPECT_EQ(window.aircraftUpdates, 0);
+    EXPECT_THAT(window.ddeItemTexts, IsEmpty());
+    EXPECT_FALSE(station.pollInProgress);
+}
+
+} // namespace
