@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "bounded_text.h"
 #include "ini_file.h"
 #include "locator.h"
 #include "parse_number.h"
+#include "settings_storage.h"
 #include "stored_number.h"
 
 namespace {
@@ -60,10 +59,8 @@ using NumberText = BoundedText<10>;
 // the usual message.
 std::string SettingsPath(Station& station)
 {
-    std::error_code error;
-    const std::filesystem::path here = std::filesystem::current_path(error);
-    station.state.CurDir = error ? std::string(".") : here.string();
-    return station.state.CurDir + "/" + kSettingsFileName;
+    station.state.CurDir = CurrentFolderText().value_or(".");
+    return station.state.CurDir + kFolderSeparator + kSettingsFileName;
 }
 
 } // namespace

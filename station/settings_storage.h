@@ -16,6 +16,17 @@ enum class StoredFileState {
 
 StoredFileState SettingsFileState(const std::string& path);
 
+// The process's current directory in the same bytes as the paths above, or
+// nothing when it cannot be taken (a deleted folder).
+std::optional<std::string> CurrentFolderText();
+
+// What joins a folder and a file name in such a path.
+#ifdef _WIN32
+inline constexpr char kFolderSeparator = '\\';
+#else
+inline constexpr char kFolderSeparator = '/';
+#endif
+
 // The file's whole content, or nothing when it is missing or cannot be read.
 std::optional<std::string> ReadSettingsText(const std::string& path);
 

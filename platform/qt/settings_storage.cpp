@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 QString FileName(const std::string& path)
@@ -12,6 +15,15 @@ QString FileName(const std::string& path)
 }
 
 } // namespace
+
+std::optional<std::string> CurrentFolderText()
+{
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (error)
+        return std::nullopt;
+    return here.string();
+}
 
 StoredFileState SettingsFileState(const std::string& path)
 {

@@ -12,6 +12,7 @@
 #include "ini_file.h"
 #include "number_fields.h"
 #include "settings_file.h"
+#include "settings_storage.h"
 #include "temp_folder.h"
 
 namespace {
@@ -62,11 +63,12 @@ protected:
         ASSERT_TRUE(dir.Valid());
         saved = std::filesystem::current_path();
         std::filesystem::current_path(dir.Path());
-        here = std::filesystem::current_path().string();
+        // As the program takes it: in the bytes the file functions expect.
+        here = CurrentFolderText().value_or("");
     }
     void TearDown() override { std::filesystem::current_path(saved); }
 
-    std::string IniPath() const { return here + "/Avistrel.ini"; }
+    std::string IniPath() const { return here + kFolderSeparator + "Avistrel.ini"; }
 
     std::string Contents() const
     {

@@ -69,6 +69,24 @@ bool WriteInPlace(const std::string& path, const std::string& text)
 
 } // namespace
 
+// GetCurrentDirectoryA, not std::filesystem: libstdc++ gives UTF-8 on
+// Windows, which the ANSI file functions would misread in any folder whose
+// name is not plain ASCII.
+std::optional<std::string> CurrentFolderText()
+{
+    std::string folder(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(folder.size()), folder.data());
+        if (length == 0)
+            return std::nullopt;
+        if (length < folder.size()) {
+            folder.resize(length);
+            return folder;
+        }
+        folder.resize(length); // the size asked for, with room for the zero
+    }
+}
+
 StoredFileState SettingsFileState(const std::string& path)
 {
     const DWORD attributes = GetFileAttributesA(path.c_str());

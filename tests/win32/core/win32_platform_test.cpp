@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -514,6 +515,29 @@ TEST(Win32Settings, FolderOrMissingFolderIsNoSettingsFile)
     EXPECT_EQ(SettingsFileState(lost), StoredFileState::Missing);
     EXPECT_FALSE(ReplaceSettingsText(lost, "x"));
     EXPECT_FALSE(ReadSettingsText(lost).has_value());
+}
+
+TEST(Win32Settings, CurrentFolderComesInTheAnsiCodePagesBytes)
+{
+    // A folder name beyond ASCII: the settings path must reach the ANSI
+    // file functions in their own bytes, not as UTF-8.
+    ScratchFolder folder;
+    const std::string named = folder.File("Jos\xe9");
+    ASSERT_TRUE(CreateDirectoryA(named.c_str(), nullptr));
+    char before[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, before), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA(named.c_str()));
+    const std::optional<std::string> here = CurrentFolderText();
+    const std::string path = here.value_or("") + kFolderSeparator + "Avistrel.ini";
+    const bool written = ReplaceSettingsText(path, "[Avistrel]\r\n");
+    SetCurrentDirectoryA(before);
+
+    ASSERT_TRUE(here.has_value());
+    EXPECT_EQ(here->substr(here->size() - 4), "Jos\xe9");
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ReadWhole(named + "\\Avistrel.ini"), "[Avistrel]\r\n");
+    DeleteFileA((named + "\\Avistrel.ini").c_str());
+    RemoveDirectoryA(named.c_str());
 }
 
 } // namespace
