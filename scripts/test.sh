@@ -19,8 +19,8 @@ cmake --build build -j "$jobs"
 dbus-run-session -- ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== Build the Debian package and check it =="
-bash scripts/package.sh
-bash package/check_package.sh build-package/avistrel_*.deb
+bash scripts/package.sh build
+bash package/check_package.sh build/avistrel_*.deb
 
 echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer =="
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
