@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "message_pump.h"
@@ -71,5 +72,18 @@ RunResult RunCaptured(const RunRequest& request, const std::atomic<bool>* cancel
 // The older form: output and errors as lines. Returns false, leaving both
 // lists as they were, when the child cannot be started; true otherwise,
 // whatever the child's exit status. A stopped child leaves both lists empty.
-bool RunCaptured(const std::string& program, const std::vector<std::string>& arguments, TextList& output,
-                 TextList& errors, int timeoutMs);
+// The same on every platform, on top of the form above.
+inline bool RunCaptured(const std::string& program, const std::vector<std::string>& arguments, TextList& output,
+                        TextList& errors, int timeoutMs)
+{
+    RunRequest request;
+    request.program = program;
+    request.arguments = arguments;
+    request.timeoutMs = timeoutMs;
+    RunResult result = RunCaptured(request);
+    if (result.outcome == RunOutcome::NotStarted)
+        return false;
+    output = std::move(result.output);
+    errors = std::move(result.errors);
+    return true;
+}

@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "expect_write_error.h"
 #include "file_size_limit.h"
 
 namespace {
@@ -53,17 +54,6 @@ TEST_F(IniFilePosixTest, ReplacingKeepsPermissions)
 
     EXPECT_EQ(Contents(path), "[Avistrel]\nQth_Lat=2\n");
     EXPECT_EQ(QFile::permissions(name).toInt(), before.toInt());
-}
-
-void ExpectWriteError(const std::string& path)
-{
-    try {
-        IniFile(path).WriteString("Avistrel", "Qth_Lat", "47.0000");
-        ADD_FAILURE() << "the write to " << path << " did not fail";
-    } catch (const SettingsWriteError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
-        EXPECT_EQ(e.path(), path);
-    }
 }
 
 // A disk that fills up while the new file is written must leave the old one

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "expect_write_error.h"
 #include "temp_folder.h"
 
 namespace {
@@ -64,17 +65,6 @@ TEST_F(IniFileTest, WindowsFileKeepsItsOtherContent)
                               "Qth_Lat=47.0000\r\n"
                               "Note=\xB0 " "\xE9\r\n"
                               "ScP=jo\xE9" "12\r\n");
-}
-
-void ExpectWriteError(const std::string& path)
-{
-    try {
-        IniFile(path).WriteString("Avistrel", "Qth_Lat", "47.0000");
-        ADD_FAILURE() << "the write to " << path << " did not fail";
-    } catch (const SettingsWriteError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
-        EXPECT_EQ(e.path(), path);
-    }
 }
 
 TEST_F(IniFileTest, UnwritablePathsRaiseTheError)

@@ -259,18 +259,3 @@ RunResult RunCaptured(const RunRequest& request, const std::atomic<bool>* cancel
     result.errors = LinesOf(errors.Bytes());
     return result;
 }
-
-bool RunCaptured(const std::string& program, const std::vector<std::string>& arguments, TextList& output,
-                 TextList& errors, int timeoutMs)
-{
-    RunRequest request;
-    request.program = program;
-    request.arguments = arguments;
-    request.timeoutMs = timeoutMs;
-    RunResult result = RunCaptured(request);
-    if (result.outcome == RunOutcome::NotStarted)
-        return false;
-    output = std::move(result.output);
-    errors = std::move(result.errors);
-    return true;
-}

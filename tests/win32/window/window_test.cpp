@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "main_window.h"
+#include "message_pump.h"
 #include "window_ids.h"
 
 namespace {
@@ -59,21 +60,7 @@ std::string Text(HWND window)
     return text;
 }
 
-void Pump(int ms)
-{
-    const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
-    for (;;) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        const auto left = static_cast<int>(end - GetTickCount());
-        if (left <= 0)
-            return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
-    }
-}
+void Pump(int ms) { WaitPumping(ms, PumpEvents::All); }
 
 HWND FindTooltip(HWND form)
 {
