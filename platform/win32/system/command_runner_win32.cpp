@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "command_line.h"
@@ -13,6 +14,7 @@
 #include "message_queue.h"
 #include "overlapped_pipe.h"
 #include "program_search.h"
+#include "start_retry.h"
 #include "wide_text.h"
 
 // CreateProcessW without a shell: the arguments reach the child as given,
@@ -87,8 +89,9 @@ private:
 };
 
 // Starts the child suspended, puts it into the job and lets it run. Its
-// process handle, or nothing when any step fails (the child then never ran).
-Handle StartInJob(const std::wstring& executable, std::wstring commandLine, HANDLE input, HANDLE output,
+// process handle, or the error of the step that failed (the child then
+// never ran).
+StartAttempt StartInJob(const std::wstring& executable, std::wstring commandLine, HANDLE input, HANDLE output,
                   HANDLE errors, HANDLE job)
 {
     std::vector<HANDLE> inherited{input, output};
@@ -115,15 +118,16 @@ Handle StartInJob(const std::wstring& executable, std::wstring commandLine, HAND
     // CreateProcessW may write into the command line.
     if (!CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                         &startup.StartupInfo, &started))
-        return Handle();
+        return {Handle(), GetLastError()};
     Handle process(started.hProcess);
     Handle thread(started.hThread);
     if (!AssignProcessToJobObject(job, process.get()) || ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+        const DWORD error = GetLastError();
         TerminateProcess(process.get(), 1);
         WaitForSingleObject(process.get(), kStopWaitMs);
-        return Handle();
+        return {Handle(), error};
     }
-    return process;
+    return {std::move(process), ERROR_SUCCESS};
 }
 
 // An exit status that is an exception's code (an NTSTATUS error, a break
@@ -177,8 +181,11 @@ RunResult RunCaptured(const RunRequest& request, const std::atomic<bool>* cancel
     const Handle job = MakeJob();
     if (!job)
         return result;
-    const Handle process = StartInJob(*executable, *commandLine, request.input.empty() ? nullInput.get() : in.theirs.get(),
-                                      out.theirs.get(), err.theirs.get(), job.get());
+    const Handle process = StartRetrying([&] {
+                               return StartInJob(*executable, *commandLine,
+                                                 request.input.empty() ? nullInput.get() : in.theirs.get(),
+                                                 out.theirs.get(), err.theirs.get(), job.get());
+                           }).process;
     if (!process)
         return result;
     // Only the child holds the pipes' other ends now, so reads end with it

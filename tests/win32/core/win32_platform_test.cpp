@@ -15,6 +15,7 @@
 #include "command_runner.h"
 #include "message_pump.h"
 #include "settings_storage.h"
+#include "start_retry.h"
 
 namespace {
 
@@ -432,6 +433,40 @@ TEST(Win32Runner, NoHandleSurvivesARun)
     RunCaptured(slow);
     RunCaptured(ChildRequest({"args", std::string("\xff")}));
     EXPECT_EQ(OpenHandles(), before);
+}
+
+// A start the system failed inside is tried again, a bounded number of
+// times; a start that failed for the program's sake is not.
+TEST(Win32Runner, OnlyAnInternalStartFailureIsTriedAgain)
+{
+    struct Case {
+        std::vector<DWORD> errors; // one a try; ERROR_SUCCESS starts the child
+        int tries;
+        bool started;
+    };
+    const Case cases[] = {
+        {{ERROR_SUCCESS}, 1, true},
+        {{ERROR_INTERNAL_ERROR, ERROR_SUCCESS}, 2, true},
+        {{ERROR_INTERNAL_ERROR, ERROR_INTERNAL_ERROR, ERROR_SUCCESS}, 3, true},
+        {{ERROR_INTERNAL_ERROR, ERROR_INTERNAL_ERROR, ERROR_INTERNAL_ERROR, ERROR_SUCCESS}, 3, false},
+        {{ERROR_BAD_EXE_FORMAT, ERROR_SUCCESS}, 1, false},
+        {{ERROR_ACCESS_DENIED, ERROR_SUCCESS}, 1, false},
+        {{ERROR_INTERNAL_ERROR, ERROR_FILE_NOT_FOUND, ERROR_SUCCESS}, 2, false},
+    };
+    for (const Case& c : cases) {
+        int tries = 0;
+        const StartAttempt attempt = StartRetrying([&] {
+            const DWORD error = c.errors.at(tries++);
+            // A real handle, so that a start that worked is one.
+            return error == ERROR_SUCCESS ? StartAttempt{Handle(CreateEventW(nullptr, TRUE, FALSE, nullptr)), error}
+                                          : StartAttempt{Handle(), error};
+        });
+        EXPECT_EQ(tries, c.tries) << "first error " << c.errors.front();
+        EXPECT_EQ(static_cast<bool>(attempt.process), c.started) << "first error " << c.errors.front();
+        if (!c.started) {
+            EXPECT_EQ(attempt.error, c.errors.at(tries - 1));
+        }
+    }
 }
 
 // --- WaitPumping ------------------------------------------------------------
