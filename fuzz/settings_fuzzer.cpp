@@ -3,7 +3,6 @@
 // values written, and a second write changes nothing.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +11,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "fake_window.h"
 #include "fuzz_check.h"
@@ -82,33 +80,19 @@ double Written(double value, int width) { return ParseReal(StoredNumberText(valu
 
 bool Same(double a, double b) { return a == b || (a != a && b != b); }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
-        lines.push_back(text.substr(start, end - start));
-        start = end;
-    }
-    return lines;
-}
-
-// `after` is `before` with, at most, the minus sign of some "-0.0000"
-// values dropped, one a line.
+// `after` is `before` with the minus sign dropped from some "-0.0000" values.
 bool SameButNegativeZeros(const std::string& before, const std::string& after)
 {
-    const std::vector<std::string> a = Lines(before), b = Lines(after);
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] == b[i])
-            continue;
-        const std::size_t minus = a[i].find("=-0.0000");
-        if (minus == std::string::npos || a[i].substr(0, minus + 1) + a[i].substr(minus + 2) != b[i])
+    std::size_t i = 0, j = 0;
+    while (i < before.size() && j < after.size()) {
+        if (before.compare(i, 8, "=-0.0000") == 0 && after.compare(j, 7, "=0.0000") == 0) {
+            i += 8;
+            j += 7;
+        } else if (before[i++] != after[j++]) {
             return false;
+        }
     }
-    return true;
+    return i == before.size() && j == after.size();
 }
 
 } // namespace
