@@ -1,15 +1,19 @@
-// The poll's processing of whatever curl printed: joining, the walk, the look
-// angles and both lists, against a model of the walk written with plain
-// string searches. Checks that the raw lines are exactly the pieces the
-// answer was cut into, that the track lines are numbered 1..n in order and
-// built from their pieces, and that the follower's cutting of each line gives
-// back its call sign and numbers.
+// The poll's processing of whatever curl printed: compaction, joining, the
+// walk, the look angles and both lists, against a model of the walk written
+// with plain string searches. Checks that the raw lines are exactly the
+// pieces the answer was cut into, that the track lines are numbered 1..n in
+// order, built from their pieces and never without a call sign, and that the
+// follower's cutting of each line gives back its call sign and numbers. The
+// compaction of a JSON answer is checked against a model of its own: it
+// never changes a compact text, and a compacted text is compact.
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "compact_json.h"
 #include "fake_window.h"
 #include "fuzz_check.h"
 #include "look_angles.h"
@@ -21,6 +25,87 @@
 namespace {
 
 const std::string kDegree = "\xB0";
+
+bool IsJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The compaction as a state machine over every byte: the text without its
+// blanks outside strings, when it is one JSON object or array as far as
+// brackets and strings tell, and when that removed something.
+struct CompactModel {
+    std::string kept;
+    bool json = false;
+    bool blankOutside = false; // the text is not compact
+};
+
+CompactModel ModelCompact(std::string_view text)
+{
+    enum class At { Before, Value, String, Escape, After } at = At::Before;
+    CompactModel m;
+    long long depth = 0;
+    bool broken = false;
+    for (const char c : text) {
+        const bool control = static_cast<unsigned char>(c) < 0x20;
+        switch (at) {
+        case At::String:
+            m.kept += c;
+            broken |= control;
+            at = c == '\\' ? At::Escape : c == '"' ? At::Value : At::String;
+            break;
+        case At::Escape:
+            m.kept += c;
+            broken |= control;
+            at = At::String;
+            break;
+        default:
+            if (IsJsonBlank(c)) {
+                m.blankOutside = true;
+                break;
+            }
+            m.kept += c;
+            if (at == At::After || (at == At::Before && c != '{' && c != '['))
+                broken = true;
+            if (c == '"') {
+                at = At::String;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+                at = At::Value;
+            } else if (c == '}' || c == ']') {
+                --depth;
+                if (depth == 0)
+                    at = At::After;
+            }
+        }
+    }
+    m.json = !broken && at == At::After;
+    return m;
+}
+
+void CheckCompaction(std::string_view text)
+{
+    const std::optional<std::string> compact = CompactedJson(text);
+    const CompactModel model = ModelCompact(text);
+    // A compact text, or one that is not JSON, passes unchanged.
+    if (!model.blankOutside || !model.json)
+        FUZZ_CHECK(!compact);
+    else
+        FUZZ_CHECK(compact && *compact == model.kept);
+    // A compacted text is compact: compacting it again changes nothing.
+    if (compact)
+        FUZZ_CHECK(!CompactedJson(*compact));
+}
+
+// The output as the walk reads it: one compact line when the lines, joined by
+// line ends, make a JSON text that was not compact.
+TextList ModelCompactOutput(const TextList& output)
+{
+    std::string text;
+    for (std::size_t i = 0; i < output.size(); ++i)
+        text += (i > 0 ? "\n" : "") + output[i];
+    const CompactModel model = ModelCompact(text);
+    if (output.empty() || !model.json || !model.blankOutside)
+        return output;
+    return {model.kept};
+}
 
 std::string ModelJoin(const TextList& lines)
 {
@@ -83,6 +168,7 @@ std::string Masked(const std::string& joined)
 
 struct Model {
     std::string address, call, lon, lat, alt;
+    bool ended = false; // a comma follows the call sign
 };
 
 // The text before the first comma of `masked`, taken from `text`.
@@ -113,10 +199,13 @@ Model Cut(const std::string& vector, const std::string& vectorMasked)
     std::string rest = vector;
     std::string masked = vectorMasked;
     const std::size_t comma = masked.find(',');
-    const std::size_t skip = comma == std::string::npos ? 1 : masked.compare(comma + 1, 5, "null,") == 0 ? comma + 1 : comma + 2;
+    const bool bareNull = comma != std::string::npos && masked.compare(comma + 1, 5, "null,") == 0;
+    const std::size_t skip = comma == std::string::npos ? 1 : bareNull ? comma + 1 : comma + 2;
     rest.erase(0, std::min(skip, rest.size()));
     masked.erase(0, std::min(skip, masked.size()));
-    std::string call = BeforeComma(rest, masked).substr(0, 10);
+    m.ended = masked.find(',') != std::string::npos;
+    // A bare null is no call sign.
+    std::string call = bareNull ? std::string() : BeforeComma(rest, masked).substr(0, 10);
     while (!call.empty() && call.front() == '"')
         call.erase(0, 1);
     while (!call.empty() && (call.back() == '"'))
@@ -173,6 +262,7 @@ constexpr Observer kObservers[] = {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    CheckCompaction(bytes);
     const TextList output = SplitLines(bytes);
     const Observer& qth = kObservers[size % 4];
 
@@ -194,7 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The walk: every raw line is the next piece of the joined answer through
     // its first "]", and the one character after it is dropped.
-    const std::string joined = ModelJoin(output);
+    const std::string joined = ModelJoin(ModelCompactOutput(output));
     const std::string joinedMasked = Masked(joined);
     std::string_view rest = joined;
     std::string_view restMasked = joinedMasked;
@@ -216,16 +306,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(raw == expected);
         drop(close == std::string_view::npos ? 1 : close + 2);
         const Model m = Cut(raw, expectedMasked);
-        if (m.address.empty() || m.call.empty()) {
+        if (m.address.empty() || !m.ended)
             break;
-        }
-        usable.push_back(m);
+        // No call sign: shown, not listed, and the walk goes on.
+        if (!m.call.empty())
+            usable.push_back(m);
     }
     FUZZ_CHECK(rawAt == window.raw.size());
 
     // The track list: one line per usable vector, numbered 1..n, built from
     // the markers the follower and the track choice cut at.
     FUZZ_CHECK(window.tracks.size() == usable.size());
+    for (std::size_t i = 0; i < window.tracks.size(); ++i) {
+        // Read off the line itself: between "n: " and the last ":   Az=",
+        // something other than blanks.
+        const std::string& line = window.tracks[i];
+        const std::string number = std::to_string(i + 1) + ": ";
+        const std::size_t callEnd = line.rfind(":   Az=");
+        FUZZ_CHECK(line.compare(0, number.size(), number) == 0);
+        FUZZ_CHECK(callEnd != std::string::npos && callEnd > number.size());
+        FUZZ_CHECK(line.find_first_not_of(' ', number.size()) < callEnd);
+    }
     for (std::size_t i = 0; i < usable.size(); ++i) {
         const Model& m = usable[i];
         const std::string number = std::to_string(i + 1);

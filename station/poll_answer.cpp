@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
+#include "compact_json.h"
 #include "look_angles.h"
 #include "observer_frame.h"
 #include "parse_number.h"
@@ -95,7 +97,9 @@ VectorFields CutVector(VectorCutter cut)
     const long long comma = cut.Find(",");
     const bool bareNull = cut.HiddenPart(comma + 1, 5) == "null,";
     cut.RemoveFront(bareNull ? comma : comma + 1);
-    fields.callSign = CleanCallSign(BoundedText<10>(cut.BeforeComma()));
+    fields.callSignEnded = cut.Find(",") > 0;
+    if (!bareNull)
+        fields.callSign = CleanCallSign(BoundedText<10>(cut.BeforeComma()));
     cut.SkipFields(kCommasToPositionTime);
     fields.positionTime = cut.BeforeComma();
     cut.SkipFields(kCommasToLongitude);
@@ -132,6 +136,31 @@ std::string AddressOf(std::string_view vector)
     while (!address.empty() && address.back() == '"')
         address.remove_suffix(1);
     return std::string(address);
+}
+
+// The output as the walk reads it: a JSON answer indented or spread over
+// lines becomes the one compact line the service sends. None when the output
+// stays as it is: compact already, or no JSON.
+std::optional<TextList> CompactedOutput(const TextList& output)
+{
+    std::optional<std::string> compact;
+    if (output.size() == 1) {
+        compact = CompactedJson(output[0]);
+    } else if (output.size() > 1) {
+        std::size_t size = 0;
+        for (const std::string& line : output)
+            size += line.size() + 1;
+        std::string text;
+        text.reserve(size);
+        for (const std::string& line : output) {
+            text += line;
+            text += '\n';
+        }
+        compact = CompactedJson(text);
+    }
+    if (!compact)
+        return std::nullopt;
+    return TextList{std::move(*compact)};
 }
 
 } // namespace
@@ -206,7 +235,8 @@ void ReadAnswer(Station& station, const TextList& output)
     if (output.empty())
         window.AppendRawLine(kConnectionError);
 
-    const std::string joined = JoinOutputLines(output);
+    const std::optional<TextList> compacted = CompactedOutput(output);
+    const std::string joined = JoinOutputLines(compacted ? *compacted : output);
     const std::string hidden = HideStringContents(joined);
     // Consumed from the front through views, so the walk costs time linear
     // in the answer's size.
@@ -217,7 +247,6 @@ void ReadAnswer(Station& station, const TextList& output)
     std::int32_t number = 0;
     std::string rawLine; // reused: the window keeps its own copy
     while (rest.Size() > 1) {
-        ++number;
         const long long close = rest.Find("]");
         const VectorCutter vector = rest.Front(close);
         rest.RemoveFront(close + 1);
@@ -231,8 +260,14 @@ void ReadAnswer(Station& station, const TextList& output)
         const TLookAngles angles = observer.LookAt(st.AcLat, st.AcLon, st.AcAlt);
         st.AzElDis = LookAnglesTextOf(angles).str();
 
-        if (fields.address.empty() || fields.callSign.empty())
+        if (fields.address.empty() || !fields.callSignEnded)
             break;
+        // Gliders, ground vehicles and aircraft not yet identified send no
+        // call sign. They are not listed, but the ones after them are, and
+        // the numbers stay those of the lines.
+        if (fields.callSign.empty())
+            continue;
+        ++number;
         TrackEntry entry;
         entry.number = number;
         entry.callSign = fields.callSign;

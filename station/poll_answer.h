@@ -27,7 +27,10 @@ std::string HideStringContents(std::string_view joined);
 // that stand outside strings.
 struct VectorFields {
     BoundedText<10> address;   // empty when the vector is too short to be one
-    BoundedText<10> callSign;  // quotation marks and trailing blanks removed
+    BoundedText<10> callSign;  // quotation marks and trailing blanks removed;
+                               // empty for a bare null
+    bool callSignEnded = false; // a comma follows the call sign: there are
+                                // fields after it
     BoundedText<12> positionTime; // unix seconds, as received
     BoundedText<10> longitude; // the texts as received
     BoundedText<10> latitude;
@@ -40,9 +43,13 @@ struct VectorFields {
 VectorFields CutVector(std::string_view vector);
 
 // Everything the poll does with curl's output: the connection error line when
-// there is none, then the walk over the answer, state vector by state vector,
-// appending each vector's raw line and, while vectors are usable, a numbered
-// track-list line. The first vector without address or call sign ends the
-// walk. Commas and brackets inside strings do not cut. Sets AcLat, AcLon, AcAlt and AzElDis for every vector read.
+// there is none; a JSON answer indented or spread over lines compacted into
+// one line (compact_json.h); then the walk over the answer, state vector by
+// state vector, appending each vector's raw line and a track-list line,
+// numbered 1, 2, 3 ..., for each vector with a call sign. A vector whose call
+// sign is empty, all blanks or a bare null gets its raw line only. The first
+// vector too short to hold an address, or without a comma after its call
+// sign, ends the walk. Commas and brackets inside strings do not cut. Sets
+// AcLat, AcLon, AcAlt and AzElDis for every vector read.
 // Station::aircraft gets one record per track-list line.
 void ReadAnswer(Station& station, const TextList& output);

@@ -19,6 +19,7 @@
 
 #include "fake_window.h"
 #include "http_fixture.h"
+#include "indented_json.h"
 #include "poll.h"
 #include "poll_answer.h"
 #include "state_vectors.h"
@@ -99,6 +100,29 @@ TEST_F(PlainSourcePoll, AnswerGivesBothListsTheRecordsAndThePublication)
     // No service session: the panel is never written.
     EXPECT_THAT(window.serviceStatus, IsEmpty());
     EXPECT_FALSE(station.pollInProgress);
+}
+
+// An answer passed on indented, with an aircraft that sends no call sign:
+// the others are listed, numbered without a gap, and followed by number.
+TEST_F(PlainSourcePoll, IndentedAnswerWithoutACallSignListsTheOthers)
+{
+    StateVector noCall = kSwiss;
+    noCall.icao24 = "4b1816";
+    noCall.callSign = "        ";
+    HttpFixture::Reply reply;
+    reply.body = IndentedJson(AnswerJson({kSwiss, noCall, kGerman}));
+    Serve(reply);
+    station.state.TrackNr = 2;
+    station.state.TrackCall = "DLH4AB";
+
+    OpenSkyTimerTimer(station);
+
+    EXPECT_THAT(window.raw, ElementsAre(server.BaseUrl() + kPath + "?" + kBox, RawLineOf(kSwiss),
+                                        RawLineOf(noCall), RawLineOf(kGerman), ""));
+    EXPECT_THAT(window.tracks, ElementsAre(kSwissLine, kGermanLine));
+    ASSERT_EQ(window.aircraft.size(), 2u);
+    EXPECT_EQ(window.aircraft[1].callSign, "DLH4AB");
+    EXPECT_EQ(window.ddeItemTexts.back(), "DLH4AB/317.0/2.1/200.1");
 }
 
 TEST_F(PlainSourcePoll, AnyAddressGetsTheBoxAndIsShownWithoutItsPassword)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fake_window.h"
+#include "indented_json.h"
 #include "poll_answer.h"
 #include "query_address.h"
 #include "state_vectors.h"
@@ -47,6 +48,8 @@ const StateVector kFar = Aircraft("896180", "UAE5    ", "United Arab Emirates", 
 const StateVector kBlankCall = Aircraft("4ca7b4", "        ", "Ireland", "9.2", "47.3", "11000");
 const StateVector kEmptyCall = Aircraft("4ca7b5", "", "Ireland", "9.2", "47.3", "11000");
 const StateVector kNullCall = Aircraft("44cdc2", std::nullopt, "Belgium", "11.5", "46.5", "10000");
+// The word null sent as a text is a call sign like any other.
+const StateVector kNullText = Aircraft("44cdc3", "null    ", "Belgium", "11.5", "46.5", "10000");
 // Commas and brackets inside strings belong to their values.
 const StateVector kCommaCountry = Aircraft("730001", "IRA712  ", "Iran, Islamic Republic of", "9.2", "47.3", "11000");
 const StateVector kBracketCall = Aircraft("4b1819", "SW]R[1  ", "Switzerland", "11.5", "46.5", "10000.0");
@@ -106,18 +109,66 @@ INSTANTIATE_TEST_SUITE_P(
                  {SwissLine(1), kGermanLine2, kTurkishLine3}},
         WalkCase{"StatesNull", {"{\"time\":1700000005,\"states\":null}"}, {""}, {}},
         WalkCase{"StatesEmpty", {"{\"time\":1700000005,\"states\":[]}"}, {"]"}, {}},
-        WalkCase{"BlankCallSignEndsWalk",
+        // A vector without a call sign is shown, not listed; the lines after
+        // it are numbered on without a gap.
+        WalkCase{"EmptyCallSignFirst",
+                 {AnswerJson({kEmptyCall, kSwiss, kGerman})},
+                 {RawLineOf(kEmptyCall), RawLineOf(kSwiss), RawLineOf(kGerman), ""},
+                 {SwissLine(1), kGermanLine2}},
+        WalkCase{"EmptyCallSignInTheMiddle",
+                 {AnswerJson({kSwiss, kEmptyCall, kGerman, kTurkish})},
+                 {RawLineOf(kSwiss), RawLineOf(kEmptyCall), RawLineOf(kGerman), RawLineOf(kTurkish), ""},
+                 {SwissLine(1), kGermanLine2, kTurkishLine3}},
+        WalkCase{"EmptyCallSignLast",
+                 {AnswerJson({kSwiss, kGerman, kEmptyCall})},
+                 {RawLineOf(kSwiss), RawLineOf(kGerman), RawLineOf(kEmptyCall), ""},
+                 {SwissLine(1), kGermanLine2}},
+        WalkCase{"TwoWithoutCallSignInARow",
+                 {AnswerJson({kSwiss, kEmptyCall, kBlankCall, kGerman, kTurkish})},
+                 {RawLineOf(kSwiss), RawLineOf(kEmptyCall), RawLineOf(kBlankCall), RawLineOf(kGerman),
+                  RawLineOf(kTurkish), ""},
+                 {SwissLine(1), kGermanLine2, kTurkishLine3}},
+        WalkCase{"BlankCallSignSkipped",
                  {AnswerJson({kSwiss, kBlankCall, kGerman})},
-                 {RawLineOf(kSwiss), RawLineOf(kBlankCall)},
-                 {SwissLine(1)}},
-        WalkCase{"EmptyCallSignEndsWalk",
-                 {AnswerJson({kEmptyCall, kSwiss})},
-                 {RawLineOf(kEmptyCall)},
-                 {}},
-        WalkCase{"NullCallSignListedAsNull",
+                 {RawLineOf(kSwiss), RawLineOf(kBlankCall), RawLineOf(kGerman), ""},
+                 {SwissLine(1), kGermanLine2}},
+        WalkCase{"NullCallSignSkipped",
                  {AnswerJson({kNullCall, kSwiss})},
                  {RawLineOf(kNullCall), RawLineOf(kSwiss), ""},
+                 {SwissLine(1)}},
+        WalkCase{"NoneWithACallSign",
+                 {AnswerJson({kEmptyCall, kBlankCall, kNullCall})},
+                 {RawLineOf(kEmptyCall), RawLineOf(kBlankCall), RawLineOf(kNullCall), ""},
+                 {}},
+        WalkCase{"NullAsTextListed",
+                 {AnswerJson({kNullText, kEmptyCall, kSwiss})},
+                 {RawLineOf(kNullText), RawLineOf(kEmptyCall), RawLineOf(kSwiss), ""},
                  {SwissLine(1, "null"), SwissLine(2)}},
+        // A piece without a comma after its call sign is no state vector: the
+        // walk ends there, as it does at a piece too short to hold an address.
+        WalkCase{"PieceWithoutFieldsEndsWalk",
+                 {"{\"states\":[[\"4b1815\"]," + VectorJson(kSwiss) + "]}"},
+                 {"[\"\"4b1815\"\"]"},
+                 {}},
+        // An answer passed on indented, or with blanks after its separators,
+        // is read as the compact answer the service sends.
+        WalkCase{"IndentedAnswer",
+                 SplitLines(IndentedJson(AnswerJson({kSwiss, kEmptyCall, kCommaCountry, kGerman}))),
+                 {RawLineOf(kSwiss), RawLineOf(kEmptyCall), RawLineOf(kCommaCountry), RawLineOf(kGerman), ""},
+                 {SwissLine(1), Track(2, "IRA712", "317.0", " 2.1", "200.1", "47.3", "9.2", "11000"),
+                  Track(3, "DLH4AB", "317.0", " 2.1", "200.1", "47.3", "9.2", "11000")}},
+        WalkCase{"IndentedWithTabsAndCrLf",
+                 SplitLines("{\r\n\t\"states\" :\t[\r\n\t\t" + VectorJson(kSwiss) + " ,\r\n\t\t" +
+                            VectorJson(kGerman) + "\r\n\t]\r\n}\r\n"),
+                 {RawLineOf(kSwiss), RawLineOf(kGerman), ""},
+                 {SwissLine(1), kGermanLine2}},
+        WalkCase{"BlanksAfterSeparators",
+                 {"{\"time\": 1700000005, \"states\": [" + VectorJson(kSwiss) + ", " + VectorJson(kGerman) + "]}"},
+                 {RawLineOf(kSwiss), RawLineOf(kGerman), ""},
+                 {SwissLine(1), kGermanLine2}},
+        // Text that is not JSON as a whole is read as it stands: here the
+        // blank stays in the raw line.
+        WalkCase{"TextAfterBracketsNotCompacted", {"[Retry later] in 10 s"}, {"Retry later]"}, {}},
         WalkCase{"DistanceWithoutItsSemicolon",
                  {AnswerJson({kFar})},
                  {RawLineOf(kFar), ""},
@@ -185,12 +236,14 @@ TEST(ReadAnswer, NullPositionIsListedAsReceivedAndTakenAsZero)
 
 TEST(ReadAnswer, DroppedVectorIsStillRead)
 {
-    // A vector without a call sign sets the working values before the walk
-    // ends at it.
+    // A vector without a call sign sets the working values, though it is not
+    // listed. The answer ends right after it, so that no later step sets them.
     FakeWindow window;
     Station station(window);
     PlaceObserver(station.state);
-    ReadAnswer(station, {AnswerJson({kEmptyCall})});
+    const std::string answer = AnswerJson({kEmptyCall});
+    ReadAnswer(station, {Truncated(answer, answer.size() - 2)});
+    EXPECT_THAT(window.raw, ElementsAre(RawLineOf(kEmptyCall)));
     EXPECT_EQ(station.state.AcLat, 47.3);
     EXPECT_EQ(station.state.AcLon, 9.2);
     EXPECT_EQ(station.state.AcAlt, 11000.0);
@@ -211,8 +264,8 @@ TEST(ReadAnswer, KeepsARecordPerListedLine)
 
     ReadAnswer(station, {AnswerJson({kSwiss, kGerman, noAltitude, kBlankCall, kTurkish})});
 
-    ASSERT_EQ(window.tracks.size(), 3u);
-    ASSERT_EQ(station.aircraft.size(), 3u); // the walk ends at the blank call sign
+    ASSERT_EQ(window.tracks.size(), 4u);
+    ASSERT_EQ(station.aircraft.size(), 4u); // none for the blank call sign
     struct Expected {
         const char* address;
         const char* call;
@@ -225,9 +278,11 @@ TEST(ReadAnswer, KeepsARecordPerListedLine)
         // At 0 m instead of 9000 m: about 0.2 deg below the observer's 650 m
         // and 0.78 deg of the Earth's curve over 173 km below the horizon.
         {"4ba9c6", "THY7LK", 45.2, 12.9, 0, 120.27, -0.99, 172.86, AltitudeSource::Unknown},
+        // Past the blank call sign, numbered on.
+        {"4ba9c6", "THY7LK", 45.2, 12.9, 9000, 120.3, 2.0, 173.2, AltitudeSource::Geometric},
     };
-    const double tolerance[] = {1e-3, 1e-3, 1e-2};
-    for (std::size_t i = 0; i < 3; ++i) {
+    const double tolerance[] = {1e-3, 1e-3, 1e-2, 0.05};
+    for (std::size_t i = 0; i < 4; ++i) {
         const AircraftRecord& r = station.aircraft[i];
         const Expected& e = expected[i];
         SCOPED_TRACE(e.call);
@@ -250,6 +305,7 @@ TEST(ReadAnswer, KeepsARecordPerListedLine)
         EXPECT_DOUBLE_EQ(*r.positionTime, 1700000000);
     }
     EXPECT_EQ(window.tracks[0], SwissLine(1)); // the text did not change for it
+    EXPECT_EQ(window.tracks[3], Track(4, "THY7LK", "120.3", " 2.0", "173.2", "45.2", "12.9", "9000"));
 }
 
 // A null motion value leaves just that value unknown, and the lines as they were.
@@ -317,16 +373,24 @@ TEST(CutVector, TakesBareNullOnlyOutsideStrings)
     struct Case {
         std::string vector;
         std::string callSign;
+        bool ended; // a comma follows the call sign
     } cases[] = {
-        {R"([""4b1805"",null,""Switzerland"",1,2,8.5,46.5,1,false,0,0,0,null,11000,null,false,0])", "null"},
-        {R"([""4b1805"",""SWR9K   "",""Switzerland"",1,2,8.5,46.5,1,false,0,0,0,null,11000,null,false,0])", "SWR9K"},
+        // A bare null is no call sign.
+        {R"([""4b1805"",null,""Switzerland"",1,2,8.5,46.5,1,false,0,0,0,null,11000,null,false,0])", "", true},
+        {R"([""4b1805"",""SWR9K   "",""Switzerland"",1,2,8.5,46.5,1,false,0,0,0,null,11000,null,false,0])", "SWR9K", true},
+        {R"([""4b1805"",""        "",""Switzerland"",1,2])", "", true},
         // The first comma seen is an escaped one inside the address; the
         // "null," after it lies inside that string, so the call sign is cut
         // past one more character as usual.
-        {R"([""ab\,null,x"",""SWR9K"",1,2])", "ull,x"},
+        {R"([""ab\,null,x"",""SWR9K"",1,2])", "ull,x", true},
+        {R"([""4b1805"",""SWR9K""])", "", false},
+        {R"([""4b1805""])", "", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(std::string(CutVector(c.vector).callSign.str()), c.callSign) << c.vector;
+    for (const auto& c : cases) {
+        const VectorFields fields = CutVector(c.vector);
+        EXPECT_EQ(std::string(fields.callSign.str()), c.callSign) << c.vector;
+        EXPECT_EQ(fields.callSignEnded, c.ended) << c.vector;
+    }
 }
 
 struct JoinCase {

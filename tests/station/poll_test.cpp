@@ -18,6 +18,7 @@
 #include "fake_window.h"
 #include "fetch_options.h"
 #include "http_fixture.h"
+#include "indented_json.h"
 #include "poll_answer.h"
 #include "state_vectors.h"
 #include "test_station.h"
@@ -108,6 +109,24 @@ TEST_F(PollTest, FetchesReadsAndFollows)
     EXPECT_EQ(station.state.DdeValue, "DLH4AB/317.0/2.1/200.1");
     EXPECT_EQ(window.status[1], "DDE= DLH4AB/317.0/2.1/200.1");
     EXPECT_FALSE(station.pollInProgress);
+}
+
+// An answer passed on indented, with an aircraft that sends no call sign:
+// the others are listed, numbered without a gap, and the follower finds the
+// line after the gap by its number.
+TEST_F(PollTest, IndentedAnswerWithoutACallSignListsTheOthers)
+{
+    StateVector noCall = kAustrian;
+    noCall.callSign = "";
+    Serve(IndentedJson(AnswerJson({kSwiss, noCall, kGerman})));
+    station.state.TrackNr = 2;
+    station.state.TrackCall = "DLH4AB";
+
+    OpenSkyTimerTimer(station);
+
+    EXPECT_THAT(window.raw, ElementsAre(ExpectedUrl(), RawLineOf(kSwiss), RawLineOf(noCall), RawLineOf(kGerman), ""));
+    EXPECT_THAT(window.tracks, ElementsAre(kSwissLine, kGermanLine));
+    EXPECT_EQ(station.state.DdeValue, "DLH4AB/317.0/2.1/200.1");
 }
 
 struct ServerCase {
