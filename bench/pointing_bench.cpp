@@ -158,7 +158,8 @@ void BM_PointingError(benchmark::State& state)
     station.predict.enabled = predict ? "1" : "0";
     double now = kEpoch;
     station.clock = [&now] {
-        return WallTime(std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(now)));
+        return ServiceTime::Moved(
+            WallTime(std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(now))));
     };
 
     RotatorClient::Timing timing;

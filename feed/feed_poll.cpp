@@ -31,7 +31,7 @@ void ListReceiverAnswer(Station& station, const std::string& answer, double cloc
 
     QElapsedTimer timer;
     timer.start();
-    ReceiverReading reading = ReadReceiverAnswer(answer, view, clockSeconds);
+    ReceiverReading reading = ReadReceiverAnswer(answer, view, clockSeconds, &station.receiverClock, st.QueryBase);
     const std::string panel = ReceiverPanelText(reading);
     qCInfo(lcFeed) << "receiver answer of" << answer.size() << "bytes read in" << timer.elapsed() << "ms:"
                    << panel.c_str();

@@ -26,5 +26,5 @@ std::int64_t FeedOutputLimit(const StationState& state, std::int64_t otherwise);
 // answer (and, for an answer no reader knows, by the address), fills both
 // lists and the station's aircraft records, and hands the records to the
 // window. A receiver's failed fetch is named in the lists and the service
-// panel. `clockSeconds` is the time now, in seconds since 1970.
+// panel. `clockSeconds` is when the answer arrived, in seconds since 1970.
 void ReadFeedAnswer(Station& station, const RunResult& fetch, double clockSeconds);

@@ -204,11 +204,12 @@ bool InBox(const ReceiverView& view, double latitude, double longitude)
 
 class AnswerReader {
 public:
-    // `answerAge`: how old the answer is, in seconds, never below 0.
-    // `now`: the answer's own time, in the receiver's clock.
-    AnswerReader(od::document& doc, const ReceiverView& view, double answerAge, double now, ReceiverReading& reading)
+    // `answerAge`: our clock minus the answer's "now", in seconds, never
+    // below 0. `written`: when the answer was written, in our clock.
+    AnswerReader(od::document& doc, const ReceiverView& view, double answerAge, double written,
+                 ReceiverReading& reading)
         : doc_(doc), view_(view), observer_(view.observerLat, view.observerLon, view.observerHeight),
-          answerAge_(answerAge), now_(now), reading_(reading)
+          answerAge_(answerAge), written_(written), reading_(reading)
     {
     }
 
@@ -303,7 +304,7 @@ private:
         record.distance = angles.distance;
         // Without seen_pos the position's time is not known, nor its motion.
         if (entry.seenPos == Got::Usable)
-            record.positionTime = now_ - entry.seenPosSeconds;
+            record.positionTime = written_ - entry.seenPosSeconds;
         if (entry.groundSpeed)
             record.groundSpeed = *entry.groundSpeed * kMetresPerSecondPerKnot;
         record.track = entry.track;
@@ -323,7 +324,7 @@ private:
     const ReceiverView& view_;
     const ObserverFrame observer_; // set up once for the whole answer
     const double answerAge_;
-    const double now_;
+    const double written_;
     ReceiverReading& reading_;
     double smallestSeen_ = HUGE_VAL; // none yet
 };
@@ -347,8 +348,11 @@ ReceiverOutcome OutcomeOfAge(double answerAge)
 
 } // namespace
 
-ReceiverReading ReadReceiverAnswer(const std::string& answer, const ReceiverView& view, double clockSeconds)
+ReceiverReading ReadReceiverAnswer(const std::string& answer, const ReceiverView& view, double clockSeconds,
+                                   ReceiverClock* receiverClock, const std::string& address)
 {
+    ReceiverClock once;
+    ReceiverClock& ages = receiverClock != nullptr ? *receiverClock : once;
     const PaddedJson json(answer);
     od::parser parser;
     od::document doc;
@@ -374,7 +378,9 @@ ReceiverReading ReadReceiverAnswer(const std::string& answer, const ReceiverView
     bool aircraftRead = false;
     auto readAircraft = [&](od::value value) {
         reading.answerAge = clockSeconds - *now;
-        AnswerReader reader(doc, view, std::max(reading.answerAge, 0.0), *now, reading);
+        // Only answers that are read count towards the receiver's offset.
+        const double written = clockSeconds - ages.AnswerAge(address, reading.answerAge);
+        AnswerReader reader(doc, view, std::max(reading.answerAge, 0.0), written, reading);
         od::array aircraft;
         if (auto error = value.get_array().get(aircraft))
             return error;

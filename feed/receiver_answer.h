@@ -7,6 +7,7 @@
 
 #include "aircraft_record.h"
 #include "look_angles.h"
+#include "receiver_clock.h"
 
 // The station and the box that aircraft must lie in: the box the service is
 // asked for, scatter point plus and minus the radius in both directions.
@@ -57,10 +58,13 @@ struct ReceiverReading {
 };
 
 // Reads a readsb / dump1090 aircraft.json answer. `clockSeconds` is the time
-// now, in seconds since 1970. Aircraft are listed under their call sign
+// it arrived, in seconds since 1970. A position's time is reckoned in that
+// clock, never in the receiver's: the arrival, less the answer's age as
+// `receiverClock` tells it for `address` (without one, the answer is taken
+// as just written), less "seen_pos". Aircraft are listed under their call sign
 // ("flight" without trailing blanks) or else their "hex"; only those with a
 // position at most kReceiverMaxAgeSeconds old (answer age plus "seen_pos"),
 // inside the box, and with an altitude: "alt_geom" (feet above the
 // ellipsoid), else "alt_baro" marked "~", "ground" being ~0 m.
-ReceiverReading ReadReceiverAnswer(const std::string& answer, const ReceiverView& view,
-                                   double clockSeconds);
+ReceiverReading ReadReceiverAnswer(const std::string& answer, const ReceiverView& view, double clockSeconds,
+                                   ReceiverClock* receiverClock = nullptr, const std::string& address = {});

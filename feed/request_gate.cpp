@@ -8,7 +8,7 @@ void RequestGate::Answered()
     failures_ = 0;
 }
 
-void RequestGate::RateLimited(WallTime now, std::optional<std::chrono::seconds> retryAfter)
+void RequestGate::RateLimited(SteadyTime now, std::optional<std::chrono::seconds> retryAfter)
 {
     std::chrono::seconds wait = retryAfter ? *retryAfter : kRateLimitWaitWithoutHeader;
     wait = std::clamp(wait, std::chrono::seconds(0), kLongestRateLimitWait);
@@ -16,7 +16,7 @@ void RequestGate::RateLimited(WallTime now, std::optional<std::chrono::seconds> 
     notBefore_ = now + wait;
 }
 
-void RequestGate::Failed(WallTime now)
+void RequestGate::Failed(SteadyTime now)
 {
     if (failures_ < 1000)
         ++failures_;

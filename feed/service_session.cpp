@@ -45,6 +45,7 @@ bool Answered(const FetchReport& report)
 void ServiceSession::SetCredentials(std::optional<Credentials> credentials)
 {
     credentials_ = std::move(credentials);
+    ++generation_;
     token_.reset();
     renewAt_ = {};
     tokenNotBefore_ = {};
@@ -55,18 +56,25 @@ void ServiceSession::SetCredentials(std::optional<Credentials> credentials)
     gate_ = RequestGate();
 }
 
-bool ServiceSession::TokenDue(WallTime now) const
+bool ServiceSession::TokenDue(SteadyTime now) const
 {
     return credentials_ && !signInRefused_ && (!token_ || now >= renewAt_) && now >= tokenNotBefore_;
 }
 
-void ServiceSession::FetchToken(const std::string& tokenUrl, WallTime now, const CurlRunner& run)
+bool ServiceSession::FetchToken(const std::string& tokenUrl, SteadyTime now, const CurlRunner& run)
 {
     token_.reset();
     if (!credentials_)
-        return;
+        return false;
+    const std::uint64_t generation = generation_;
     const ServiceFetch fetch =
         run(FetchArguments(tokenUrl), TokenRequestConfig(credentials_->clientId, credentials_->clientSecret));
+    if (generation != generation_) {
+        // Signed out or another account meanwhile: neither the token nor a
+        // refusal is theirs.
+        qCInfo(lcFeed) << "sign-in answer dropped: the credentials changed meanwhile";
+        return false;
+    }
     const TokenAnswer answer = ReadTokenAnswer(fetch.report, JoinLines(fetch.output));
     switch (answer.kind) {
     case TokenAnswer::Kind::Token:
@@ -76,7 +84,7 @@ void ServiceSession::FetchToken(const std::string& tokenUrl, WallTime now, const
         qCInfo(lcFeed).nospace() << "token obtained: " << answer.token.size() << " characters, ending "
                                  << TokenEnd(answer.token).c_str() << ", lifetime " << answer.lifetime.count()
                                  << " s";
-        break;
+        return true;
     case TokenAnswer::Kind::InvalidClient:
         signInRefused_ = true;
         signInProblem_ = SignInRefusedText();
@@ -88,36 +96,60 @@ void ServiceSession::FetchToken(const std::string& tokenUrl, WallTime now, const
         qCWarning(lcFeed) << "sign-in failed:" << answer.reason.c_str();
         break;
     }
+    return false;
 }
 
-bool ServiceSession::SignIn(const std::string& tokenUrl, WallTime now, const CurlRunner& run)
+bool ServiceSession::SignIn(const std::string& tokenUrl, ServiceTime now, const CurlRunner& run)
 {
     if (!credentials_)
         return false;
     signInRefused_ = false;
     tokenNotBefore_ = {};
-    FetchToken(tokenUrl, now, run);
-    return token_.has_value();
+    return FetchToken(tokenUrl, now.steady, run);
 }
 
 ServiceFetch ServiceSession::Query(const std::string& address, const std::string& tokenUrl, int creditsPerQuery,
-                                   int pollSeconds, WallTime now, const CurlRunner& run)
+                                   int pollSeconds, ServiceTime now, const CurlRunner& run)
 {
-    if (TokenDue(now))
-        FetchToken(tokenUrl, now, run);
+    // Credentials that changed during the sign-in get one of their own.
+    bool freshToken = false;
+    for (int tries = 0; tries < 2 && !freshToken && TokenDue(now.steady); ++tries)
+        freshToken = FetchToken(tokenUrl, now.steady, run);
+    const std::uint64_t generation = generation_;
+    const auto overtaken = [&] {
+        if (generation == generation_)
+            return false;
+        qCInfo(lcFeed) << "query outcome not recorded: the credentials changed meanwhile";
+        return true;
+    };
     ServiceFetch fetch = run(FetchArguments(address), token_ ? BearerConfig(*token_) : std::string());
-    if (token_ && fetch.report.httpCode == 401) {
+    if (overtaken())
+        return fetch;
+    if (token_ && fetch.report.httpCode == 401 && !freshToken) {
         // Expired or withdrawn early: one new token, one more try.
         qCInfo(lcFeed) << "token refused by the service; signing in again";
-        FetchToken(tokenUrl, now, run);
-        if (token_)
+        freshToken = FetchToken(tokenUrl, now.steady, run);
+        if (overtaken())
+            return fetch;
+        if (token_) {
             fetch = run(FetchArguments(address), BearerConfig(*token_));
+            if (overtaken())
+                return fetch;
+        }
     }
-    Record(fetch, creditsPerQuery, pollSeconds, now);
+    const bool refusedFreshToken = freshToken && token_ && fetch.report.httpCode == 401;
+    if (refusedFreshToken) {
+        // Signing in again at once would only be refused again: the next
+        // poll signs in afresh, after the back-off.
+        qCWarning(lcFeed) << "a token just obtained was refused by the service";
+        token_.reset();
+    }
+    Record(fetch, refusedFreshToken, creditsPerQuery, pollSeconds, now);
     return fetch;
 }
 
-void ServiceSession::Record(const ServiceFetch& fetch, int creditsPerQuery, int pollSeconds, WallTime now)
+void ServiceSession::Record(const ServiceFetch& fetch, bool refusedFreshToken, int creditsPerQuery, int pollSeconds,
+                            ServiceTime now)
 {
     const FetchReport& report = fetch.report;
     qCDebug(lcFeed) << "answer: exit" << report.exitCode << "HTTP" << report.httpCode << "redirects"
@@ -126,15 +158,15 @@ void ServiceSession::Record(const ServiceFetch& fetch, int creditsPerQuery, int 
         std::optional<std::chrono::seconds> retryAfter;
         if (report.retryAfter.valid())
             retryAfter = std::chrono::seconds(std::min<std::int64_t>(report.retryAfter.value, 1'000'000'000));
-        gate_.RateLimited(now, retryAfter);
+        gate_.RateLimited(now.steady, retryAfter);
         lastText_ = HttpStatusText(429);
         qCInfo(lcFeed) << "rate limit reached; retry after"
                           << (retryAfter ? retryAfter->count() : -1) << "s";
         return;
     }
-    if (!Answered(report) || report.httpCode >= 500) {
-        gate_.Failed(now);
-        if (report.httpCode >= 500)
+    if (!Answered(report) || report.httpCode >= 500 || refusedFreshToken) {
+        gate_.Failed(now.steady);
+        if (report.httpCode >= 500 || refusedFreshToken)
             lastText_ = HttpStatusText(report.httpCode);
         else
             lastText_ = NoAnswerText(report.messages.empty() ? std::string() : report.messages.back());
@@ -151,7 +183,8 @@ void ServiceSession::Record(const ServiceFetch& fetch, int creditsPerQuery, int 
     gate_.Answered();
     if (report.remaining.valid()) {
         lastText_ = CreditsText(report.remaining.value,
-                                CreditsLastTo(report.remaining.value, creditsPerQuery, pollSeconds, now), now);
+                                CreditsLastTo(report.remaining.value, creditsPerQuery, pollSeconds, now.wall),
+                                now.wall);
     } else if (report.remaining.state == HeaderNumber::State::Garbled) {
         lastText_ = Joined(IdentityText(), "credits left unreadable");
     } else {
@@ -168,12 +201,14 @@ std::string ServiceSession::IdentityText() const
     return AnonymousText();
 }
 
-std::string ServiceSession::StatusText(WallTime now) const
+std::string ServiceSession::StatusText(ServiceTime now) const
 {
     std::string text;
-    switch (gate_.Waiting(now)) {
-    case RequestGate::Wait::RateLimit: text = RateLimitText(gate_.NotBefore(), now); break;
-    case RequestGate::Wait::BackOff: text = BackOffText(lastText_, gate_.NotBefore(), now); break;
+    switch (gate_.Waiting(now.steady)) {
+    case RequestGate::Wait::RateLimit: text = RateLimitText(now.WallOf(gate_.NotBefore()), now.wall); break;
+    case RequestGate::Wait::BackOff:
+        text = BackOffText(lastText_, now.WallOf(gate_.NotBefore()), now.wall);
+        break;
     case RequestGate::Wait::None: text = lastText_.empty() ? IdentityText() : lastText_; break;
     }
     if (!signInProblem_.empty())

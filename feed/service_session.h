@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,41 +31,48 @@ public:
 
     // Credentials for this run; nothing means anonymous. A change drops the
     // token, any sign-in refusal and any wait (the new caller has credits of
-    // its own).
+    // its own). It may come while a fetch runs (the runner processes events):
+    // whatever that fetch brings is then the older credentials' and dropped.
     void SetCredentials(std::optional<Credentials> credentials);
     const std::optional<Credentials>& GetCredentials() const { return credentials_; }
 
     // Whether a query may go out now; during a rate-limit wait or a back-off
     // it may not.
-    bool MayQuery(WallTime now) const { return gate_.MayRequest(now); }
+    bool MayQuery(ServiceTime now) const { return gate_.MayRequest(now.steady); }
 
     // Queries `address` (signing in first when credentials are set and the
-    // token is missing or due for renewal; after a 401 one new token and one
-    // more try), then records the outcome. `creditsPerQuery` and
-    // `pollSeconds` give the credit arithmetic.
+    // token is missing or due for renewal; after a 401 to an older token one
+    // new token and one more try), then records the outcome. A 401 to a
+    // token just obtained counts as a failure, so it backs off like one.
+    // `creditsPerQuery` and `pollSeconds` give the credit arithmetic.
     ServiceFetch Query(const std::string& address, const std::string& tokenUrl, int creditsPerQuery,
-                       int pollSeconds, WallTime now, const CurlRunner& run);
+                       int pollSeconds, ServiceTime now, const CurlRunner& run);
 
     // Only signs in (the dialog's test): true when a token came.
-    bool SignIn(const std::string& tokenUrl, WallTime now, const CurlRunner& run);
+    bool SignIn(const std::string& tokenUrl, ServiceTime now, const CurlRunner& run);
 
     // The service panel's text at `now`; waits count down.
-    std::string StatusText(WallTime now) const;
+    std::string StatusText(ServiceTime now) const;
 
     bool HasToken() const { return token_.has_value(); }
     bool SignInRefused() const { return signInRefused_; }
     const RequestGate& Gate() const { return gate_; }
 
 private:
-    bool TokenDue(WallTime now) const;
-    void FetchToken(const std::string& tokenUrl, WallTime now, const CurlRunner& run);
-    void Record(const ServiceFetch& fetch, int creditsPerQuery, int pollSeconds, WallTime now);
+    bool TokenDue(SteadyTime now) const;
+    // True when a token came for the credentials of now.
+    bool FetchToken(const std::string& tokenUrl, SteadyTime now, const CurlRunner& run);
+    void Record(const ServiceFetch& fetch, bool refusedFreshToken, int creditsPerQuery, int pollSeconds,
+                ServiceTime now);
     std::string IdentityText() const;
 
     std::optional<Credentials> credentials_;
-    std::optional<std::string> token_;
-    WallTime renewAt_{};
-    WallTime tokenNotBefore_{};
+    // Counts changes of credentials, so that a fetch can tell whether the
+    // ones it started with are still the current ones when it ends.
+    std::uint64_t generation_ = 0;
+    std::optional<std::string> token_; // always the current credentials'
+    SteadyTime renewAt_{};
+    SteadyTime tokenNotBefore_{};
     bool signInRefused_ = false;
     std::string signInProblem_; // panel text while signing in does not work
 

@@ -86,7 +86,7 @@ TokenAnswer ReadTokenAnswer(const FetchReport& report, std::string_view body)
     return answer;
 }
 
-WallTime RenewalTime(WallTime obtained, std::chrono::seconds lifetime)
+SteadyTime RenewalTime(SteadyTime obtained, std::chrono::seconds lifetime)
 {
     lifetime = std::clamp(lifetime, std::chrono::seconds(0), kLongestLifetime);
     const auto margin = std::min<std::chrono::seconds>(lifetime / 10, kLongestRenewalMargin);

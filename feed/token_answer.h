@@ -27,4 +27,4 @@ TokenAnswer ReadTokenAnswer(const FetchReport& report, std::string_view body);
 
 // When a token obtained at `obtained` should be renewed: shortly before it
 // runs out, a tenth of its lifetime early but never more than a minute.
-WallTime RenewalTime(WallTime obtained, std::chrono::seconds lifetime);
+SteadyTime RenewalTime(SteadyTime obtained, std::chrono::seconds lifetime);

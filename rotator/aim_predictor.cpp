@@ -82,7 +82,8 @@ void AimPredictor::Tick()
         return;
     }
 
-    const double now = UnixSeconds(station_.clock());
+    // Positions are in the wall clock's seconds.
+    const double now = UnixSeconds(station_.clock().wall);
     const TPrediction p = PredictPosition({chosen->latitude, chosen->longitude, chosen->altitude}, MotionOf(*chosen),
                                           now, options.maxSeconds);
     Look look;

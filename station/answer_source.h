@@ -29,5 +29,6 @@ RunResult FetchAnswer(Station& station, PumpEvents events);
 void ShowSourceStatus(Station& station);
 
 // Reads the fetch's result into both lists, the station's aircraft records
-// and the window. `clockSeconds` is the time now, in seconds since 1970.
+// and the window. `clockSeconds` is when the answer arrived, in seconds since
+// 1970.
 void ReadFetchedAnswer(Station& station, const RunResult& fetch, double clockSeconds);

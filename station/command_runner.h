@@ -10,8 +10,9 @@
 #include "message_pump.h"
 #include "text_list.h"
 
-// What to run. `program` is an absolute path or a name found on PATH; nothing
-// else is tried (never the current directory). There is no shell: each
+// What to run. `program` is an absolute path or a name found in an absolute
+// PATH entry; nothing else is tried (never the current directory, nor a
+// relative entry such as "." or "bin"). There is no shell: each
 // argument reaches the child as one argument, its bytes as given (UTF-8 text
 // on Windows, where the runner turns it into the wide form).
 struct RunRequest {

@@ -53,6 +53,9 @@ void OpenSkyTimerTimer(Station& station)
     // during a poll, so that a close request from the desktop gets through.
     const PumpEvents events = station.windowHoldsInput ? PumpEvents::All : PumpEvents::ExceptUserInput;
     const RunResult fetched = FetchAnswer(station, events);
+    // An answer's times are reckoned from when it came, not from when it is
+    // read.
+    const double arrived = SecondsSince1970();
     // A close has written the settings: nothing more is shown or published.
     if (station.closing)
         return;
@@ -61,6 +64,6 @@ void OpenSkyTimerTimer(Station& station)
     if (station.closing)
         return;
 
-    ReadFetchedAnswer(station, fetched, SecondsSince1970());
+    ReadFetchedAnswer(station, fetched, arrived);
     FollowTrack(station);
 }

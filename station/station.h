@@ -7,6 +7,7 @@
 #include "aircraft_record.h"
 #include "predict_settings.h"
 #include "publication_listener.h"
+#include "receiver_clock.h"
 #include "request_gate.h"
 #include "rotator_settings.h"
 #include "service_session.h"
@@ -44,6 +45,8 @@ struct Station {
 
     // The state-vector service: sign-in, waits, credits, the panel's text.
     ServiceSession service;
+    // How far a receiver's clock is off ours, from its latest answers.
+    ReceiverClock receiverClock;
     // The time the service's waits and credits are reckoned in (tests set it).
-    std::function<WallTime()> clock = [] { return WallClock::now(); };
+    std::function<ServiceTime()> clock = [] { return ServiceTime::Now(); };
 };

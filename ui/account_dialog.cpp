@@ -144,7 +144,7 @@ void AccountDialog::Test()
         const auto run = [timeout](const std::vector<std::string>& arguments, const std::string& input) {
             return RunCurl(arguments, input, timeout);
         };
-        const WallTime now = WallClock::now();
+        const ServiceTime now = ServiceTime::Now();
         *outcome = trial.SignIn(url, now, run) ? std::string("Sign-in works: the service gave a token.")
                                                : trial.StatusText(now);
     });

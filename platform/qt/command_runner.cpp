@@ -4,12 +4,12 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,9 +17,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "pidfd_open.h"
 #include "qt_pump_flags.h"
 
 extern char** environ;
@@ -33,6 +36,8 @@ extern char** environ;
 namespace {
 
 constexpr int kCancelCheckMs = 50;
+// Without a pidfd the child's end is looked for this often.
+constexpr int kExitPollMs = 10;
 constexpr std::size_t kReadChunk = 64 * 1024;
 
 // A descriptor closed on every way out.
@@ -174,6 +179,61 @@ private:
     std::string bytes_;
 };
 
+// glibc 2.36's <sys/pidfd.h> lacks C linkage for C++, hence the syscall.
+int SystemPidfdOpen(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+PidfdOpenFunction pidfdOpen = SystemPidfdOpen;
+
+// Whether the child has ended, leaving it to be reaped.
+bool HasEnded(pid_t pid)
+{
+    siginfo_t info{};
+    for (;;) {
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+            return info.si_pid == pid;
+        if (errno != EINTR)
+            return true; // not our child any more: nothing to wait for
+    }
+}
+
+// Absolute PATH entries only: an empty or relative one would mean the
+// current folder, where anyone may have put a "curl".
+QString FindProgram(const std::string& program)
+{
+    if (program.empty())
+        return {};
+    auto runnable = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    };
+    if (program.front() == '/')
+        return runnable(program) ? QFile::decodeName(QByteArray::fromStdString(program)) : QString();
+    if (program.find('/') != std::string::npos)
+        return {};
+    const char* path = std::getenv("PATH");
+    const std::string_view entries = path != nullptr ? path : "";
+    std::size_t start = 0;
+    while (start <= entries.size()) {
+        std::size_t end = entries.find(':', start);
+        if (end == std::string_view::npos)
+            end = entries.size();
+        const std::string_view folder = entries.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty() || folder.front() != '/')
+            continue;
+        std::string candidate(folder);
+        if (candidate.back() != '/')
+            candidate += '/';
+        candidate += program;
+        if (runnable(candidate))
+            return QFile::decodeName(QByteArray::fromStdString(candidate));
+    }
+    return {};
+}
+
 bool Cancelled(const std::atomic<bool>* cancel)
 {
     return cancel != nullptr && cancel->load();
@@ -231,13 +291,19 @@ bool Spawn(const QString& executable, const std::vector<std::string>& arguments,
 
 } // namespace
 
+PidfdOpenFunction ReplacePidfdOpen(PidfdOpenFunction open)
+{
+    const PidfdOpenFunction previous = pidfdOpen;
+    pidfdOpen = open != nullptr ? open : SystemPidfdOpen;
+    return previous;
+}
+
 RunResult RunCaptured(const RunRequest& request, const std::atomic<bool>* cancel)
 {
     RunResult result;
     // Resolved here so that a bare name never falls back to the current
     // directory.
-    const QString executable = QStandardPaths::findExecutable(
-        QFile::decodeName(QByteArray(request.program.data(), static_cast<qsizetype>(request.program.size()))));
+    const QString executable = FindProgram(request.program);
     if (executable.isEmpty() || request.input.size() > kMaxRunInput || Cancelled(cancel))
         return result;
 
@@ -265,10 +331,8 @@ RunResult RunCaptured(const RunRequest& request, const std::atomic<bool>* cancel
     out.write.Close();
     err.write.Close();
 
-    // glibc 2.36's <sys/pidfd.h> lacks C linkage for C++, hence the syscall.
-    Fd exitFd(static_cast<int>(::syscall(SYS_pidfd_open, child.pid(), 0)));
-    if (exitFd.get() < 0)
-        return result; // child stopped by its destructor
+    // Without a pidfd (an old kernel, a seccomp filter) the end is polled for.
+    Fd exitFd(pidfdOpen(child.pid()));
 
     Drain output(out.read.get(), std::max<std::int64_t>(0, request.outputLimit));
     output.StopAtLimit();
@@ -284,7 +348,27 @@ RunResult RunCaptured(const RunRequest& request, const std::atomic<bool>* cancel
 
     QSocketNotifier outNotifier(out.read.get(), QSocketNotifier::Read);
     QSocketNotifier errNotifier(err.read.get(), QSocketNotifier::Read);
-    QSocketNotifier exitNotifier(exitFd.get(), QSocketNotifier::Read);
+    auto childEnded = [&] {
+        ended = true;
+        loop.quit();
+    };
+    std::optional<QSocketNotifier> exitNotifier;
+    QTimer exitPoll;
+    if (exitFd.get() >= 0) {
+        exitNotifier.emplace(exitFd.get(), QSocketNotifier::Read);
+        QObject::connect(&*exitNotifier, &QSocketNotifier::activated, &loop, [&] {
+            exitNotifier->setEnabled(false);
+            childEnded();
+        });
+    } else {
+        QObject::connect(&exitPoll, &QTimer::timeout, &loop, [&] {
+            if (HasEnded(child.pid())) {
+                exitPoll.stop();
+                childEnded();
+            }
+        });
+        exitPoll.start(kExitPollMs);
+    }
     QObject::connect(&outNotifier, &QSocketNotifier::activated, &loop, [&] {
         if (!output.ReadAvailable())
             outNotifier.setEnabled(false);
@@ -294,11 +378,6 @@ RunResult RunCaptured(const RunRequest& request, const std::atomic<bool>* cancel
     QObject::connect(&errNotifier, &QSocketNotifier::activated, &loop, [&] {
         if (!errors.ReadAvailable())
             errNotifier.setEnabled(false);
-    });
-    QObject::connect(&exitNotifier, &QSocketNotifier::activated, &loop, [&] {
-        exitNotifier.setEnabled(false);
-        ended = true;
-        loop.quit();
     });
 
     QTimer bound;

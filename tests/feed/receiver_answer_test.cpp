@@ -92,7 +92,9 @@ TEST(ReceiverAnswer, ListsAnAircraftWithItsTextsAndValues)
     EXPECT_DOUBLE_EQ(*r.track, 87.34);
     EXPECT_NEAR(*r.verticalRate, -0.6502, 1e-4); // geom_rate -128 ft/min before baro_rate
     ASSERT_TRUE(r.positionTime);
-    EXPECT_DOUBLE_EQ(*r.positionTime, kNow - 0.4); // seen_pos 0.4 s before "now"
+    // seen_pos 0.4 s before the answer, which is taken as just written: its
+    // half second may as well be the receiver's clock running behind.
+    EXPECT_DOUBLE_EQ(*r.positionTime, kClock - 0.4);
 
     EXPECT_EQ(ReceiverPanelText(reading), "Receiver: 1 aircraft, 1 in the box, newest 0.6 s old");
     EXPECT_THAT(ReceiverNotes(reading), IsEmpty());
@@ -342,6 +344,75 @@ TEST(ReceiverAnswer, AHundredThousandAircraftAreCountedAndTheListIsCapped)
     EXPECT_EQ(reading.listed.back().record.address, "30270f"); // the 10,000th, in order
     EXPECT_THAT(ReceiverNotes(reading), ElementsAre(" -- 90000 more aircraft in the box not listed --"));
     EXPECT_EQ(ReceiverPanelText(reading), "Receiver: 100000 aircraft, 100000 in the box, newest 0.6 s old");
+}
+
+// The receiver's clock off ours: a position's time is reckoned in our clock
+// all the same. "now" at the receiver's clock, the answer just written.
+class ReceiverClockOffset : public ::testing::TestWithParam<double> {};
+
+TEST_P(ReceiverClockOffset, PositionTimeIsInTheLocalClock)
+{
+    const double offset = GetParam();
+    const ReceiverReading reading = ReadReceiverAnswer(ReadsbAnswer(kClock + offset, {Swiss()}), Station(), kClock);
+    ASSERT_EQ(reading.outcome, ReceiverOutcome::Read);
+    ASSERT_EQ(reading.listed.size(), 1u);
+    ASSERT_TRUE(reading.listed[0].record.positionTime);
+    EXPECT_NEAR(*reading.listed[0].record.positionTime, kClock - 0.4, 1e-6);
+}
+
+// And over a run of polls with one receiver clock: a receiver that goes on
+// writing gives positions of each poll's time; one that stopped writing
+// gives positions that stay where they were, so that they age.
+TEST_P(ReceiverClockOffset, AnswersAgeOnlyWhenTheReceiverStops)
+{
+    const double offset = GetParam();
+    ReceiverClock clock;
+    const std::string address = "http://pi/data/aircraft.json";
+    for (int poll = 0; poll < 4; ++poll) {
+        SCOPED_TRACE(poll);
+        const double arrived = kClock + 10 * poll;
+        // Each answer 0.1 to 0.9 s old in truth.
+        const double written = arrived - 0.1 - 0.2 * (poll % 5);
+        const ReceiverReading reading =
+            ReadReceiverAnswer(ReadsbAnswer(written + offset, {Swiss()}), Station(), arrived, &clock, address);
+        ASSERT_EQ(reading.listed.size(), 1u);
+        // Off by no more than the freshest answer's true age.
+        EXPECT_NEAR(*reading.listed[0].record.positionTime, written - 0.4, 0.1 + 1e-6);
+    }
+    // Stopped: the same answer, ten and twenty seconds on.
+    const double written = kClock + 30 - 0.7;
+    for (const double later : {0.0, 10.0, 20.0}) {
+        SCOPED_TRACE(later);
+        const ReceiverReading reading = ReadReceiverAnswer(ReadsbAnswer(written + offset, {Swiss()}), Station(),
+                                                           kClock + 30 + later, &clock, address);
+        ASSERT_EQ(reading.listed.size(), 1u);
+        EXPECT_NEAR(*reading.listed[0].record.positionTime, written - 0.4, 0.1 + 1e-6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, ReceiverClockOffset, ::testing::Values(-20.0, 0.0, 20.0),
+                         [](const auto& param) {
+                             return param.param < 0 ? std::string("Behind") + std::to_string(int(-param.param))
+                                    : param.param > 0 ? std::string("Ahead") + std::to_string(int(param.param))
+                                                      : std::string("Agreeing");
+                         });
+
+TEST(ReceiverClock, TheOffsetIsTheSmallestOfTheLatestAnswersPerAddress)
+{
+    ReceiverClock clock;
+    EXPECT_DOUBLE_EQ(clock.AnswerAge("a", -20.5), 0);
+    EXPECT_DOUBLE_EQ(clock.AnswerAge("a", -19.5), 1);
+    EXPECT_DOUBLE_EQ(clock.AnswerAge("a", -21), 0);
+    // Another receiver: its own offset.
+    EXPECT_DOUBLE_EQ(clock.AnswerAge("b", 5), 0);
+    EXPECT_DOUBLE_EQ(clock.AnswerAge("b", 7), 2);
+    // A smallest difference is forgotten after kAnswersKept answers, so a
+    // receiver's clock set anew is learnt again.
+    ReceiverClock reset;
+    reset.AnswerAge("a", -30);
+    for (std::size_t i = 1; i < ReceiverClock::kAnswersKept; ++i)
+        EXPECT_DOUBLE_EQ(reset.AnswerAge("a", 0), 30);
+    EXPECT_DOUBLE_EQ(reset.AnswerAge("a", 0), 0);
 }
 
 } // namespace

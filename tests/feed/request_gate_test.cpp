@@ -16,7 +16,8 @@ namespace {
 
 using std::chrono::seconds;
 
-const WallTime kStart = WallClock::from_time_t(1'800'000'000);
+const SteadyTime kStart = SteadyTime{} + std::chrono::hours(1);
+const WallTime kWallStart = WallClock::from_time_t(1'800'000'000);
 
 TEST(RequestGate, RateLimitWaitsUntilTheRetryTimeCappedAtADay)
 {
@@ -49,7 +50,7 @@ TEST(RequestGate, BackOffAfterThreeFailuresDoublesUpToFiveMinutes)
     // Wait before the next try after each failure in a row.
     const std::vector<seconds> expected = {seconds(0),   seconds(0),   seconds(30),  seconds(60),
                                            seconds(120), seconds(240), seconds(300), seconds(300)};
-    WallTime now = kStart;
+    SteadyTime now = kStart;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("failure " + std::to_string(i + 1));
         ASSERT_TRUE(gate.MayRequest(now));
@@ -100,15 +101,15 @@ TEST(Quota, CreditsPerQueryByBoxArea)
 TEST(Quota, CreditsLastAtThePollRate)
 {
     // 400 credits at 1 a query every 10 s: 66 min 40 s.
-    EXPECT_EQ(CreditsLastTo(400, 1, 10, kStart), kStart + seconds(4000));
+    EXPECT_EQ(CreditsLastTo(400, 1, 10, kWallStart), kWallStart + seconds(4000));
     // 4,000 at 3 a query every 5 s: 1,333 queries.
-    EXPECT_EQ(CreditsLastTo(4000, 3, 5, kStart), kStart + seconds(1333 * 5));
-    EXPECT_EQ(CreditsLastTo(1, 2, 10, kStart), std::nullopt);
-    EXPECT_EQ(CreditsLastTo(0, 1, 10, kStart), std::nullopt);
+    EXPECT_EQ(CreditsLastTo(4000, 3, 5, kWallStart), kWallStart + seconds(1333 * 5));
+    EXPECT_EQ(CreditsLastTo(1, 2, 10, kWallStart), std::nullopt);
+    EXPECT_EQ(CreditsLastTo(0, 1, 10, kWallStart), std::nullopt);
     // No overflow for absurd numbers.
-    const auto far = CreditsLastTo(std::numeric_limits<std::int64_t>::max(), 1, 86400, kStart);
+    const auto far = CreditsLastTo(std::numeric_limits<std::int64_t>::max(), 1, 86400, kWallStart);
     ASSERT_TRUE(far.has_value());
-    EXPECT_GT(*far, kStart + std::chrono::hours(24 * 365));
+    EXPECT_GT(*far, kWallStart + std::chrono::hours(24 * 365));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,12 +13,14 @@
 #include "fetch_options.h"
 #include "service_text.h"
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 using std::chrono::seconds;
 
 namespace {
 
-const WallTime kNow = WallClock::from_time_t(1'800'021'600); // 14:00 UTC
+const ServiceTime kNow{WallClock::from_time_t(1'800'021'600), SteadyTime{} + std::chrono::hours(1)}; // 14:00 UTC
 
 // curl as the session sees it: one scripted error stream per run.
 struct ScriptedCurl {
@@ -111,7 +115,7 @@ TEST(ServiceSession, TokenGoesOnStandardInputAndIsRenewedAtItsTime)
     session.Query("http://h/?", "http://h/token", 1, 10, kNow + seconds(10), withToken);
     ASSERT_EQ(curl.inputs.size(), 4u);
     EXPECT_THAT(curl.inputs[2], StartsWith("header = \"Content-Type"));
-    EXPECT_EQ(session.StatusText(kNow + seconds(10)), "OpenSky: 3,998 credits left, lasts to " + ClockText(kNow + seconds(10 + 3998 * 10)));
+    EXPECT_EQ(session.StatusText(kNow + seconds(10)), "OpenSky: 3,998 credits left, lasts to " + ClockText((kNow + seconds(10 + 3998 * 10)).wall));
 }
 
 TEST(ServiceSession, NewCredentialsEndARateLimitWait)
@@ -124,5 +128,241 @@ TEST(ServiceSession, NewCredentialsEndARateLimitWait)
     EXPECT_TRUE(session.MayQuery(kNow + seconds(10)));
     EXPECT_EQ(session.StatusText(kNow), "OpenSky: signing in as alice at the next query");
 }
+
+// A token endpoint and a states endpoint behind one fake curl. Each account
+// gets a token of its own name; `during` runs inside the next matching run,
+// while curl would still be working, as the account dialog can.
+struct AccountCurl {
+    std::string statesAnswer = Report("0\t200\t0\t3999\t");
+    std::vector<std::string> inputs{};
+    std::function<void()> duringToken{};
+    std::function<void()> duringQuery{};
+
+    ServiceFetch operator()(const std::vector<std::string>& arguments, const std::string& input)
+    {
+        inputs.push_back(input);
+        ServiceFetch fetch;
+        if (arguments.back() == "http://h/token") {
+            if (auto hook = std::exchange(duringToken, nullptr))
+                hook();
+            for (const char* client : {"alice", "bob"}) {
+                if (input.find(std::string("client_id=") + client + "&") != std::string::npos)
+                    fetch.output = {std::string("{\"access_token\":\"TOKEN-") + client + "\",\"expires_in\":1800}"};
+            }
+            fetch.report = ReadFetchReport({Report("0\t200\t0\t\t")});
+            return fetch;
+        }
+        if (auto hook = std::exchange(duringQuery, nullptr))
+            hook();
+        fetch.report = ReadFetchReport({statesAnswer});
+        return fetch;
+    }
+};
+
+constexpr const char* kBearerA = "header = \"Authorization: Bearer TOKEN-alice\"\n";
+constexpr const char* kBearerB = "header = \"Authorization: Bearer TOKEN-bob\"\n";
+
+TEST(ServiceSessionCredentialsChange, SignOutDuringTheSignInKeepsNoToken)
+{
+    ServiceSession session;
+    session.SetCredentials(Credentials{"alice", "pw"});
+    AccountCurl curl;
+    curl.duringToken = [&session] { session.SetCredentials(std::nullopt); };
+    session.Query("http://h/?", "http://h/token", 1, 10, kNow, std::ref(curl));
+    EXPECT_FALSE(session.HasToken());
+    // The query went out anonymously, and so does the next one.
+    ASSERT_EQ(curl.inputs.size(), 2u);
+    EXPECT_EQ(curl.inputs[1], "");
+    session.Query("http://h/?", "http://h/token", 1, 10, kNow + seconds(10), std::ref(curl));
+    ASSERT_EQ(curl.inputs.size(), 3u);
+    EXPECT_EQ(curl.inputs[2], "");
+    EXPECT_THAT(session.StatusText(kNow + seconds(10)), Not(HasSubstr("alice")));
+}
+
+TEST(ServiceSessionCredentialsChange, AnotherAccountDuringTheSignInGetsItsOwnToken)
+{
+    ServiceSession session;
+    session.SetCredentials(Credentials{"alice", "pw"});
+    AccountCurl curl;
+    curl.duringToken = [&session] { session.SetCredentials(Credentials{"bob", "pw2"}); };
+    session.Query("http://h/?", "http://h/token", 1, 10, kNow, std::ref(curl));
+    // Alice's sign-in, then Bob's; the query carries Bob's token.
+    ASSERT_EQ(curl.inputs.size(), 3u);
+    EXPECT_THAT(curl.inputs[0], HasSubstr("client_id=alice&"));
+    EXPECT_THAT(curl.inputs[1], HasSubstr("client_id=bob&"));
+    EXPECT_EQ(curl.inputs[2], kBearerB);
+    EXPECT_THAT(session.StatusText(kNow), StartsWith("OpenSky: 3,999 credits left"));
+    // And the next query too, with no further sign-in.
+    session.Query("http://h/?", "http://h/token", 1, 10, kNow + seconds(10), std::ref(curl));
+    ASSERT_EQ(curl.inputs.size(), 4u);
+    EXPECT_EQ(curl.inputs[3], kBearerB);
+}
+
+// A change while the query itself runs: its answer is shown, but a wait or
+// a failure it brings (Alice's credits gone, the service down) is not laid
+// on Bob.
+TEST(ServiceSessionCredentialsChange, QueryOutcomeOfTheOlderAccountIsNotRecorded)
+{
+    const char* answers[] = {"0\t429\t0\t0\t3600", "0\t503\t0\t\t", "6\t000\t0\t\t", "0\t200\t0\t12\t"};
+    for (const char* answer : answers) {
+        SCOPED_TRACE(answer);
+        ServiceSession session;
+        session.SetCredentials(Credentials{"alice", "pw"});
+        AccountCurl curl;
+        curl.statesAnswer = Report(answer);
+        curl.duringQuery = [&session] { session.SetCredentials(Credentials{"bob", "pw2"}); };
+        session.Query("http://h/?", "http://h/token", 1, 10, kNow, std::ref(curl));
+        ASSERT_EQ(curl.inputs.size(), 2u);
+        EXPECT_EQ(curl.inputs[1], kBearerA);
+        EXPECT_TRUE(session.MayQuery(kNow));
+        EXPECT_EQ(session.Gate().FailuresInARow(), 0);
+        EXPECT_EQ(session.StatusText(kNow), "OpenSky: signing in as bob at the next query");
+    }
+}
+
+// A 401 to Alice's older token: the new sign-in is overtaken by a change to
+// Bob; Alice's new token is not kept, nor the 401 recorded for Bob.
+TEST(ServiceSessionCredentialsChange, ChangeDuringTheSignInAfterA401)
+{
+    ServiceSession session;
+    session.SetCredentials(Credentials{"alice", "pw"});
+    AccountCurl curl;
+    session.Query("http://h/?", "http://h/token", 1, 10, kNow, std::ref(curl));
+    ASSERT_TRUE(session.HasToken());
+    curl.statesAnswer = Report("0\t401\t0\t\t");
+    curl.duringToken = [&session] { session.SetCredentials(Credentials{"bob", "pw2"}); };
+    session.Query("http://h/?", "http://h/token", 1, 10, kNow + seconds(10), std::ref(curl));
+    EXPECT_FALSE(session.HasToken());
+    EXPECT_EQ(session.StatusText(kNow + seconds(10)), "OpenSky: signing in as bob at the next query");
+    const std::size_t runs = curl.inputs.size();
+    curl.statesAnswer = Report("0\t200\t0\t3999\t");
+    session.Query("http://h/?", "http://h/token", 1, 10, kNow + seconds(20), std::ref(curl));
+    ASSERT_EQ(curl.inputs.size(), runs + 2);
+    EXPECT_THAT(curl.inputs[runs], HasSubstr("client_id=bob&"));
+    EXPECT_EQ(curl.inputs[runs + 1], kBearerB);
+}
+
+// The dialog's own sign-in, overtaken the same way.
+TEST(ServiceSessionCredentialsChange, SignInOvertakenGivesNoToken)
+{
+    ServiceSession session;
+    session.SetCredentials(Credentials{"alice", "pw"});
+    AccountCurl curl;
+    curl.duringToken = [&session] { session.SetCredentials(Credentials{"bob", "pw2"}); };
+    EXPECT_FALSE(session.SignIn("http://h/token", kNow, std::ref(curl)));
+    EXPECT_FALSE(session.HasToken());
+}
+
+// A token refused at once is no reason to sign in again at once: that gave
+// two sign-ins and two queries on every poll, and never a back-off.
+TEST(ServiceSession, RefusalOfAFreshTokenBacksOffLikeAFailure)
+{
+    ServiceSession session;
+    session.SetCredentials(Credentials{"alice", "pw"});
+    AccountCurl curl;
+    curl.statesAnswer = Report("0\t401\t0\t\t");
+    ServiceTime now = kNow;
+    for (int poll = 1; poll <= 3; ++poll) {
+        SCOPED_TRACE(poll);
+        ASSERT_TRUE(session.MayQuery(now));
+        const std::size_t before = curl.inputs.size();
+        session.Query("http://h/?", "http://h/token", 1, 10, now, std::ref(curl));
+        // One sign-in, one query.
+        ASSERT_EQ(curl.inputs.size(), before + 2);
+        EXPECT_THAT(curl.inputs[before], HasSubstr("client_id=alice&"));
+        EXPECT_EQ(curl.inputs[before + 1], kBearerA);
+        EXPECT_EQ(session.Gate().FailuresInARow(), poll);
+        now += seconds(10);
+    }
+    EXPECT_FALSE(session.MayQuery(now));
+    EXPECT_EQ(session.StatusText(now), "OpenSky: HTTP 401: not signed in; next try 14:00 (in 0:20)");
+    EXPECT_TRUE(session.MayQuery(now + seconds(20)));
+}
+
+// An older token refused, and the new one too: the same back-off.
+TEST(ServiceSession, RefusalOfTheRenewedTokenCountsAsAFailure)
+{
+    ServiceSession session;
+    session.SetCredentials(Credentials{"alice", "pw"});
+    AccountCurl curl;
+    session.Query("http://h/?", "http://h/token", 1, 10, kNow, std::ref(curl));
+    curl.statesAnswer = Report("0\t401\t0\t\t");
+    session.Query("http://h/?", "http://h/token", 1, 10, kNow + seconds(10), std::ref(curl));
+    // Query, sign-in, query again.
+    EXPECT_EQ(curl.inputs.size(), 2u + 3u);
+    EXPECT_EQ(session.Gate().FailuresInARow(), 1);
+    EXPECT_FALSE(session.HasToken());
+}
+
+// The waits run on the steady clock: the wall clock set back or forward by
+// an hour during a wait neither stretches nor ends it, and the time shown is
+// the one on the wall clock of now.
+struct ClockSetCase {
+    const char* name;
+    std::chrono::seconds wallStep;
+    const char* shownAt30; // the panel 30 s into the 60 s wait
+};
+
+void PrintTo(const ClockSetCase& c, std::ostream* os) { *os << c.name; }
+
+class ServiceSessionClockSet : public ::testing::TestWithParam<ClockSetCase> {
+protected:
+    void SetUp() override
+    {
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+};
+
+TEST_P(ServiceSessionClockSet, RateLimitWaitLastsItsLength)
+{
+    ServiceSession session;
+    ScriptedCurl curl{{{Report("0\t429\t0\t0\t60")}}};
+    session.Query("http://h/?", "http://h/token", 1, 10, kNow, std::ref(curl));
+    auto at = [&](int seconds) {
+        ServiceTime t = kNow + std::chrono::seconds(seconds);
+        t.wall += GetParam().wallStep;
+        return t;
+    };
+    EXPECT_FALSE(session.MayQuery(at(30)));
+    EXPECT_EQ(session.StatusText(at(30)), GetParam().shownAt30);
+    EXPECT_FALSE(session.MayQuery(at(59)));
+    EXPECT_TRUE(session.MayQuery(at(60)));
+}
+
+TEST_P(ServiceSessionClockSet, BackOffLastsItsLength)
+{
+    ServiceSession session;
+    ScriptedCurl curl{{{Report("0\t503\t0\t\t")}, {Report("0\t503\t0\t\t")}, {Report("0\t503\t0\t\t")}}};
+    for (int i = 0; i < 3; ++i)
+        session.Query("http://h/?", "http://h/token", 1, 10, kNow, std::ref(curl));
+    ServiceTime later = kNow + seconds(29);
+    later.wall += GetParam().wallStep;
+    EXPECT_FALSE(session.MayQuery(later));
+    later += seconds(1);
+    EXPECT_TRUE(session.MayQuery(later));
+}
+
+TEST_P(ServiceSessionClockSet, TokenIsRenewedAfterItsLifetime)
+{
+    ServiceSession session;
+    session.SetCredentials(Credentials{"alice", "pw"});
+    AccountCurl curl;
+    session.Query("http://h/?", "http://h/token", 1, 10, kNow, std::ref(curl));
+    ServiceTime later = kNow + seconds(1800 - 60);
+    later.wall += GetParam().wallStep;
+    session.Query("http://h/?", "http://h/token", 1, 10, later, std::ref(curl));
+    // Sign-in, query; renewed a minute before the 1800 s run out; query.
+    ASSERT_EQ(curl.inputs.size(), 4u);
+    EXPECT_THAT(curl.inputs[2], HasSubstr("client_id=alice&"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ServiceSessionClockSet,
+    ::testing::Values(
+        ClockSetCase{"Unchanged", seconds(0), "OpenSky: rate limit reached, next try 14:01 (in 0:30)"},
+        ClockSetCase{"SetBackAnHour", seconds(-3600), "OpenSky: rate limit reached, next try 13:01 (in 0:30)"},
+        ClockSetCase{"SetForwardAnHour", seconds(3600), "OpenSky: rate limit reached, next try 15:01 (in 0:30)"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

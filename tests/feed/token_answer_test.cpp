@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TokenRenewal, ShortlyBeforeTheEnd)
 {
-    const WallTime t = WallClock::from_time_t(1'800'000'000);
+    const SteadyTime t = SteadyTime{} + std::chrono::hours(1);
     EXPECT_EQ(RenewalTime(t, seconds(1800)), t + seconds(1740)); // a minute early
     EXPECT_EQ(RenewalTime(t, seconds(300)), t + seconds(270));   // a tenth early
     EXPECT_EQ(RenewalTime(t, seconds(0)), t);                    // at once

@@ -79,7 +79,7 @@ struct Rig {
         station.state.TrackNr = 1;
         station.state.TrackCall = "SWR123";
         station.aircraft = {Crossing()};
-        station.clock = [this] { return At(now); };
+        station.clock = [this] { return ServiceTime::Moved(At(now)); };
     }
 
     bool Start()

@@ -65,7 +65,7 @@ protected:
     FakeOpenSky service;
     FakeWindow window;
     Station station;
-    WallTime now = WallClock::from_time_t(1'800'000'000);
+    ServiceTime now{WallClock::from_time_t(1'800'000'000), SteadyTime{} + std::chrono::hours(1)};
 };
 
 TEST_F(ServicePollTest, AnonymousUntilTheRateLimitThenNoRequestDuringTheWait)
@@ -103,7 +103,7 @@ TEST_F(ServicePollTest, AnonymousUntilTheRateLimitThenNoRequestDuringTheWait)
     service.SetCredits(400, 0);
     Tick(seconds(550));
     EXPECT_EQ(service.StatesRequests(), 4);
-    EXPECT_EQ(window.serviceStatus, "OpenSky: 399 credits left, lasts to " + ClockText(now + seconds(3990)));
+    EXPECT_EQ(window.serviceStatus, "OpenSky: 399 credits left, lasts to " + ClockText((now + seconds(3990)).wall));
     EXPECT_THAT(window.tracks, ElementsAre(kSwissLine));
 }
 
@@ -231,6 +231,52 @@ TEST_F(ServicePollTest, RefusedTokenGetsOneNewTokenAndOneMoreTry)
     EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: 3,998 credits left"));
 }
 
+// A service that refuses even the token it has just given: one sign-in and
+// one query a tick, then the back-off as for any failure.
+TEST_F(ServicePollTest, TokenRefusedAtOnceBacksOff)
+{
+    service.AddClient(kClientId, kSecret);
+    service.RefuseEveryToken(true);
+    station.service.SetCredentials(Credentials{kClientId, kSecret});
+    for (int tick = 1; tick <= 3; ++tick) {
+        SCOPED_TRACE(tick);
+        Tick();
+        EXPECT_EQ(service.TokenRequests(), tick);
+        EXPECT_EQ(service.StatesRequests(), tick);
+    }
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: HTTP 401: not signed in; next try "));
+    EXPECT_THAT(window.serviceStatus, HasSubstr("(in 0:30)"));
+    Tick();
+    Tick();
+    EXPECT_EQ(service.StatesRequests(), 3);
+    EXPECT_EQ(service.TokenRequests(), 3);
+
+    // Accepted again: the next try after the wait signs in and answers.
+    service.RefuseEveryToken(false);
+    Tick();
+    EXPECT_EQ(service.TokenRequests(), 4);
+    EXPECT_EQ(service.StatesRequests(), 4);
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: 3,999 credits left"));
+}
+
+// The wall clock set back an hour during a rate-limit wait (NTP stepping
+// it): the wait still ends after its 600 s.
+TEST_F(ServicePollTest, ClockSetBackDuringTheWaitDoesNotStretchIt)
+{
+    service.SetCredits(0, 0);
+    service.SetRetryAfter(600);
+    Tick();
+    ASSERT_EQ(service.StatesRequests(), 1);
+    now.wall -= std::chrono::hours(1);
+    Tick(seconds(590));
+    EXPECT_EQ(service.StatesRequests(), 1);
+    EXPECT_THAT(window.serviceStatus, HasSubstr("(in 0:10)"));
+    service.SetCredits(400, 0);
+    Tick(seconds(10));
+    EXPECT_EQ(service.StatesRequests(), 2);
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: 399 credits left"));
+}
+
 TEST_F(ServicePollTest, WrongSecretIsShownAndPollingGoesOnAnonymously)
 {
     service.AddClient(kClientId, kSecret);
@@ -239,7 +285,7 @@ TEST_F(ServicePollTest, WrongSecretIsShownAndPollingGoesOnAnonymously)
     EXPECT_EQ(service.TokenRequests(), 1);
     EXPECT_EQ(window.serviceStatus,
               "OpenSky: sign-in refused: invalid client; polling anonymously; 399 credits left, lasts to " +
-                  ClockText(now + seconds(3990)));
+                  ClockText((now + seconds(3990)).wall));
     EXPECT_THAT(window.tracks, ElementsAre(kSwissLine));
     EXPECT_FALSE(service.Http().Requests().back().Header("Authorization"));
     // Asking again would not help: no more token requests.

@@ -125,6 +125,12 @@ void FakeOpenSky::ExpireTokens()
     validTokens_.clear();
 }
 
+void FakeOpenSky::RefuseEveryToken(bool refuse)
+{
+    std::lock_guard lock(mutex_);
+    refuseEveryToken_ = refuse;
+}
+
 std::string FakeOpenSky::StatesBase() const { return http_.BaseUrl() + kStatesPath + "?"; }
 std::string FakeOpenSky::MovedBase() const { return http_.BaseUrl() + kMovedPath + "?"; }
 std::string FakeOpenSky::LoopBase() const { return http_.BaseUrl() + kLoopPath + "?"; }
@@ -214,7 +220,8 @@ HttpFixture::Reply FakeOpenSky::States(const HttpFixture::Request& request)
     int* credits = &anonymousCredits_;
     if (const auto authorization = request.Header("Authorization")) {
         const std::string bearer = "Bearer ";
-        if (authorization->rfind(bearer, 0) != 0 || !validTokens_.count(authorization->substr(bearer.size()))) {
+        if (refuseEveryToken_ || authorization->rfind(bearer, 0) != 0 ||
+            !validTokens_.count(authorization->substr(bearer.size()))) {
             ++refusedTokens_;
             return Json(401, "{\"error\":\"invalid_token\"}");
         }

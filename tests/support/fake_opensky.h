@@ -25,6 +25,7 @@ public:
     void SetBody(std::string body);              // the states answer
     void SetDown(bool down);                     // 503 with an HTML page
     void ExpireTokens();                         // every token given so far
+    void RefuseEveryToken(bool refuse);          // 401 even to a token just given
     void SetDelay(std::chrono::milliseconds delay); // before every answer
 
     std::string StatesBase() const; // ".../api/states/all?"
@@ -53,6 +54,7 @@ private:
     long long retryAfter_ = 3600;
     std::string body_ = "{\"time\":1700000005,\"states\":null}";
     bool down_ = false;
+    bool refuseEveryToken_ = false;
     std::chrono::milliseconds delay_{0};
     int tokenRequests_ = 0;
     int statesRequests_ = 0;

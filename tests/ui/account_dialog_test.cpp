@@ -91,7 +91,7 @@ private slots:
         service->SetRetryAfter(600);
         WindowSession session(Settings());
         QVERIFY(session.Show());
-        WallTime now = WallClock::now();
+        ServiceTime now = ServiceTime::Now();
         session.form->station().clock = [&now] { return now; };
         session.Click("Memo1");
         QLabel* panel = Panel(session);

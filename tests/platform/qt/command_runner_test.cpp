@@ -1,4 +1,5 @@
 #include "command_runner.h"
+#include "pidfd_open.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -417,6 +419,194 @@ TEST(RunCapturedTimeout, IsItsOwnOutcome)
     const RunResult result = RunShRequest("echo partial; sleep 30", request);
     EXPECT_EQ(result.outcome, RunOutcome::TimedOut);
     EXPECT_THAT(result.output, IsEmpty());
+}
+
+// A "curl" planted in the folder the program starts in, and PATH values
+// that name that folder relatively.
+struct PlantedCase {
+    const char* name;
+    const char* path; // "@" stands for the temporary folder's absolute path
+    const char* plantedIn; // folder under the current one, "" for itself
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
+
+class PlantedProgram : public ::testing::TestWithParam<PlantedCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        const char* path = std::getenv("PATH");
+        oldPath_ = path != nullptr ? path : "";
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    }
+    void TearDown() override
+    {
+        ::setenv("PATH", oldPath_.c_str(), 1);
+        QDir::setCurrent(previous_);
+    }
+
+    // A curl that says so and keeps what it was handed on standard input.
+    void Plant(const QString& folder)
+    {
+        const QDir where(folder.isEmpty() ? dir_.path() : dir_.filePath(folder));
+        ASSERT_TRUE(where.mkpath("."));
+        const QString tool = where.filePath("curl");
+        QFile file(tool);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("#!/bin/sh\ncat > '" + stolen() + "'\necho planted\n").c_str());
+        file.close();
+        QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    std::string stolen() const { return QFile::encodeName(dir_.filePath("stolen")).toStdString(); }
+    std::string folder() const { return QFile::encodeName(dir_.path()).toStdString(); }
+
+    QTemporaryDir dir_;
+    std::string oldPath_;
+    QString previous_;
+};
+
+TEST_P(PlantedProgram, InARelativePathEntryIsNeverRun)
+{
+    const PlantedCase& c = GetParam();
+    Plant(c.plantedIn);
+    std::string path = c.path;
+    if (const auto at = path.find('@'); at != std::string::npos)
+        path.replace(at, 1, folder());
+    ::setenv("PATH", path.c_str(), 1);
+
+    RunRequest request;
+    request.program = "curl";
+    request.arguments = {"--version"};
+    request.input = "client_secret=s3cret";
+    request.timeoutMs = kGenerousBoundMs;
+    const RunResult result = RunCaptured(request);
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(QByteArray::fromStdString(stolen()))))
+        << "the planted curl ran and got the secret";
+    EXPECT_THAT(result.output, ::testing::Not(::testing::Contains("planted")));
+    if (path.find("/usr/bin") != std::string::npos) {
+        // The real one, from the absolute entry.
+        EXPECT_EQ(result.outcome, RunOutcome::Exited);
+        ASSERT_FALSE(result.output.empty());
+        EXPECT_THAT(result.output.front(), ::testing::StartsWith("curl "));
+    } else {
+        EXPECT_EQ(result.outcome, RunOutcome::NotStarted);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, PlantedProgram,
+    ::testing::Values(PlantedCase{"Dot", ".:/usr/bin", ""},
+                      PlantedCase{"DotAlone", ".", ""},
+                      PlantedCase{"Empty", ":/usr/bin", ""},
+                      PlantedCase{"EmptyAtEnd", "/nonexistent:", ""},
+                      PlantedCase{"DotSlash", "./:/usr/bin", ""},
+                      PlantedCase{"RelativeFolder", "bin:/usr/bin", "bin"},
+                      PlantedCase{"RelativeWithDots", "../x/../.:/usr/bin", ""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(PlantedProgram, AbsoluteEntriesAreSearchedInOrder)
+{
+    Plant("bin");
+    // The absolute spelling of the same folder is the operator's own choice.
+    ::setenv("PATH", (folder() + "/bin/:/usr/bin").c_str(), 1);
+    RunRequest request;
+    request.program = "curl";
+    request.input = "x";
+    const RunResult result = RunCaptured(request);
+    EXPECT_EQ(result.outcome, RunOutcome::Exited);
+    EXPECT_THAT(result.output, ElementsAre("planted"));
+
+    // A name with a folder in it is no name to search for.
+    request.program = "bin/curl";
+    EXPECT_EQ(RunCaptured(request).outcome, RunOutcome::NotStarted);
+    request.program = "./bin/curl";
+    EXPECT_EQ(RunCaptured(request).outcome, RunOutcome::NotStarted);
+}
+
+// pidfd_open refused, as before Linux 5.3 or under a seccomp filter: the
+// runner must still see the child end, and see it soon.
+int RefusedPidfdOpen(pid_t)
+{
+    errno = ENOSYS;
+    return -1;
+}
+
+class WithoutPidfd : public ::testing::Test {
+protected:
+    void SetUp() override { previous_ = ReplacePidfdOpen(&CountedRefusal); calls_ = 0; }
+    void TearDown() override { ReplacePidfdOpen(previous_); }
+
+    static int CountedRefusal(pid_t pid)
+    {
+        ++calls_;
+        return RefusedPidfdOpen(pid);
+    }
+
+    static inline int calls_ = 0;
+    PidfdOpenFunction previous_ = nullptr;
+};
+
+TEST_F(WithoutPidfd, EndingsAreStillTold)
+{
+    struct Case {
+        const char* script;
+        RunOutcome outcome;
+        int exitCode;
+        TextList output;
+    };
+    const Case cases[] = {
+        {"echo fine", RunOutcome::Exited, 0, {"fine"}},
+        {"echo half; exit 7", RunOutcome::Exited, 7, {"half"}},
+        {"sleep 0.2; echo late", RunOutcome::Exited, 0, {"late"}},
+        {"echo before; kill -9 $$", RunOutcome::Crashed, SIGKILL, {"before"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const RunResult result = RunShRequest(c.script);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.output, c.output);
+    }
+    EXPECT_EQ(calls_, 4) << "the refusing pidfd_open was not asked";
+}
+
+TEST_F(WithoutPidfd, InputReachesTheChildAndItIsReaped)
+{
+    TextList output, errors;
+    ASSERT_TRUE(RunSh("true", output, errors));
+    const int before = OpenDescriptors();
+    RunRequest request;
+    request.input = "secret\n";
+    const RunResult result = RunShRequest("cat; echo $$", request);
+    EXPECT_EQ(result.outcome, RunOutcome::Exited);
+    ASSERT_EQ(result.output.size(), 2u);
+    EXPECT_EQ(result.output[0], "secret");
+    EXPECT_TRUE(Reaped(std::stoi(result.output[1])));
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_F(WithoutPidfd, TheEndIsSeenWithinAFewPolls)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const RunResult result = RunShRequest("exit 0");
+    EXPECT_EQ(result.outcome, RunOutcome::Exited);
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+TEST_F(WithoutPidfd, BoundAndCancelStillStopTheChild)
+{
+    RunRequest request;
+    request.timeoutMs = 200;
+    const RunResult timedOut = RunShRequest("echo $$ >&2; sleep 30", request);
+    EXPECT_EQ(timedOut.outcome, RunOutcome::TimedOut);
+
+    std::atomic<bool> cancel = false;
+    QTimer::singleShot(200, [&] { cancel = true; });
+    const RunResult cancelled = RunShRequest("sleep 30", {}, &cancel);
+    EXPECT_EQ(cancelled.outcome, RunOutcome::Cancelled);
 }
 
 // Executable by its mode bits, yet not by the system.
