@@ -58,6 +58,16 @@ struct LoneDialog {
     AccountDialog dialog;
 };
 
+// The dialog's answer once the action under way has ended.
+QString Answer(const AccountDialog& dialog)
+{
+    const QStringList underWay{QStringLiteral("Signing in..."), QStringLiteral("Reading the stored secret..."),
+                               QStringLiteral("Storing...")};
+    if (!QTest::qWaitFor([&] { return !underWay.contains(dialog.Result()); }, 15000))
+        return QStringLiteral("still under way after 15 s: ") + dialog.Result();
+    return dialog.Result();
+}
+
 // One secret-store call, to its end.
 SecretStore::Result Await(const std::function<void(SecretStore&, SecretStore::Reply)>& call)
 {
@@ -259,7 +269,7 @@ private slots:
             lone.dialog.show();
             lone.Type(kClient, c.secret);
             Click(&lone.dialog, "Test");
-            QTRY_COMPARE_WITH_TIMEOUT(lone.dialog.Result(), c.said, 15000);
+            QCOMPARE(Answer(lone.dialog), c.said);
             QCOMPARE(lone.dialog.findChild<QLabel*>("Result")->accessibleDescription(), c.said);
             QVERIFY(!lone.session.GetCredentials());
             QCOMPARE(QString::fromStdString(lone.session.StatusText(WallClock::now())),
@@ -282,15 +292,13 @@ private slots:
         QVERIFY(lone.Field("ClientSecret")->accessibleDescription().contains(QStringLiteral("Test checks it")));
 
         Click(&lone.dialog, "Test");
-        QTRY_COMPARE_WITH_TIMEOUT(lone.dialog.Result(), QStringLiteral("Sign-in works: the service gave a token."),
-                                  15000);
+        QCOMPARE(Answer(lone.dialog), QStringLiteral("Sign-in works: the service gave a token."));
         QCOMPARE(service->TokenRequests(), 1);
         // The pair itself went to the service: refused once the service
         // knows the client by another secret.
         service->AddClient(kClient, "renewed-secret");
         Click(&lone.dialog, "Test");
-        QTRY_COMPARE_WITH_TIMEOUT(lone.dialog.Result(), QStringLiteral("OpenSky: sign-in refused: invalid client"),
-                                  15000);
+        QCOMPARE(Answer(lone.dialog), QStringLiteral("OpenSky: sign-in refused: invalid client"));
         QCOMPARE(service->TokenRequests(), 2);
 
         // Another client ID has no secret here.
@@ -314,15 +322,14 @@ private slots:
         SecretStore store;
         LoneDialog lone(service->TokenUrl(), &store);
         lone.dialog.show();
-        QTRY_COMPARE_WITH_TIMEOUT(lone.Field("ClientSecret")->placeholderText(),
-                                  QStringLiteral("stored in the secret store"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lone.Field("ClientSecret")->placeholderText().isEmpty(), 5000);
+        QCOMPARE(lone.Field("ClientSecret")->placeholderText(), QStringLiteral("stored in the secret store"));
         QCOMPARE(lone.Field("ClientId")->text(), QLatin1String(kClient));
         QVERIFY(lone.Field("ClientSecret")->text().isEmpty());
         QVERIFY(lone.Field("ClientSecret")->accessibleDescription().startsWith(QStringLiteral("A secret is stored")));
 
         Click(&lone.dialog, "Test");
-        QTRY_COMPARE_WITH_TIMEOUT(lone.dialog.Result(), QStringLiteral("Sign-in works: the service gave a token."),
-                                  15000);
+        QCOMPARE(Answer(lone.dialog), QStringLiteral("Sign-in works: the service gave a token."));
         QCOMPARE(service->TokenRequests(), 1);
         QVERIFY(!lone.session.GetCredentials());
 
@@ -330,8 +337,7 @@ private slots:
         // line does): Test tries what the store holds now.
         QCOMPARE(Store("wrong").outcome, SecretStore::Outcome::Done);
         Click(&lone.dialog, "Test");
-        QTRY_COMPARE_WITH_TIMEOUT(lone.dialog.Result(), QStringLiteral("OpenSky: sign-in refused: invalid client"),
-                                  15000);
+        QCOMPARE(Answer(lone.dialog), QStringLiteral("OpenSky: sign-in refused: invalid client"));
         QCOMPARE(service->TokenRequests(), 2);
         for (const QString& text : lone.Texts())
             QVERIFY2(!text.contains(QLatin1String(kSecret)) && !text.contains(QLatin1String("wrong")),
@@ -353,7 +359,7 @@ private slots:
         lone.Type(kClient, kSecret);
         Click(&lone.dialog, "Save");
         const QString stored = QStringLiteral("Stored in the secret store; the next query signs in.");
-        QTRY_COMPARE_WITH_TIMEOUT(lone.dialog.Result(), stored, 15000);
+        QCOMPARE(Answer(lone.dialog), stored);
 
         keyring.Stop();
         QVERIFY(!KeyringDaemon::Running());
@@ -362,8 +368,7 @@ private slots:
 
         lone.Type(kClient, "renewed-secret");
         Click(&lone.dialog, "Save");
-        QTRY_VERIFY_WITH_TIMEOUT(lone.dialog.Result() != QStringLiteral("Storing..."), 15000);
-        QCOMPARE(lone.dialog.Result(), stored);
+        QCOMPARE(Answer(lone.dialog), stored);
         const SecretStore::Result read =
             Await([](SecretStore& again, SecretStore::Reply reply) { again.Load(std::move(reply)); });
         QCOMPARE(read.outcome, SecretStore::Outcome::Done);
