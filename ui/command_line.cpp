@@ -76,6 +76,8 @@ std::optional<SecretStore::Result> Await(const std::function<void(SecretStore&, 
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may end the wait up to 5% early.
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     call(store, [&](const SecretStore::Result& done) {
         result = done;

@@ -246,54 +246,71 @@ private:
 };
 
 // A locked keyring asks to be unlocked and waits for the operator as long as
-// it takes. The program says at once what it waits for, and gives up at its
-// time-out (shortened here) with exit code 1.
+// it takes. Each option says at once what it waits for, and gives up at its
+// time-out (shortened here) with exit code 1, the stored pair untouched.
 TEST_F(CredentialsCommandLine, LockedStoreIsGivenUpAfterItsTimeOut)
 {
     StartKeyring(); // makes the login keyring, with the test password
+    ProgramRun run = Avistrel({QStringLiteral("--import-credentials"), credentialsFile});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     keyring.Stop();
     StartKeyring(false);
     UnansweredPrompt prompt;
     const QString problem = prompt.Start(env);
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
 
+    const QString renewed = home.filePath(QStringLiteral("renewed.json"));
+    Write(renewed, "{\"clientId\": \"alice-api-client\", \"clientSecret\": \"renewed-secret\"}");
+    const struct {
+        QStringList arguments;
+        const char* outcome;
+    } cases[] = {
+        {{QStringLiteral("--import-credentials"), renewed}, "nothing stored"},
+        {{QStringLiteral("--forget-credentials")}, "nothing removed"},
+    };
     QProcessEnvironment shortWait = env;
     shortWait.insert(QStringLiteral("AVISTREL_STORE_WAIT_MS"), QStringLiteral("3000"));
-    QProcess process;
-    process.setProcessEnvironment(shortWait);
-    process.setWorkingDirectory(home.path());
-    process.setReadChannel(QProcess::StandardError);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(QStringLiteral(AVISTREL_BINARY), {QStringLiteral("--import-credentials"), credentialsFile});
-    ASSERT_TRUE(process.waitForStarted(10000));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess process;
+        process.setProcessEnvironment(shortWait);
+        process.setWorkingDirectory(home.path());
+        process.setReadChannel(QProcess::StandardError);
+        QElapsedTimer clock;
+        clock.start();
+        process.start(QStringLiteral(AVISTREL_BINARY), c.arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
 
-    // Said while it waits, not when it ends.
-    std::string err;
-    while (err.find('\n') == std::string::npos && process.waitForReadyRead(10000))
+        // Said while it waits, not when it ends.
+        std::string err;
+        while (err.find('\n') == std::string::npos && process.waitForReadyRead(10000))
+            err += process.readAllStandardError().toStdString();
+        EXPECT_EQ(err, "Avistrel: waiting for the secret store; it may ask to be unlocked\n");
+        EXPECT_EQ(process.state(), QProcess::Running);
+
+        const bool ended = process.waitForFinished(30000);
+        const qint64 took = clock.elapsed();
+        if (!ended) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+        ASSERT_TRUE(ended) << "still waiting after 30 s";
         err += process.readAllStandardError().toStdString();
-    EXPECT_EQ(err, "Avistrel: waiting for the secret store; it may ask to be unlocked\n");
-    EXPECT_EQ(process.state(), QProcess::Running);
-
-    const bool ended = process.waitForFinished(30000);
-    const qint64 took = clock.elapsed();
-    if (!ended) {
-        process.kill();
-        process.waitForFinished(10000);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_GE(took, 3000);
+        EXPECT_THAT(err, HasSubstr(std::string("Avistrel: the secret store gave no answer within 3 seconds; if it "
+                                               "asks to be unlocked, unlock it and try again; ") +
+                                   c.outcome + "\n"));
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
     }
-    ASSERT_TRUE(ended) << "still waiting after 30 s";
-    err += process.readAllStandardError().toStdString();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_GE(took, 3000);
-    EXPECT_THAT(err, HasSubstr("Avistrel: the secret store gave no answer within 3 seconds; if it asks to be "
-                               "unlocked, unlock it and try again; nothing stored\n"));
-    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
 
-    // Nothing arrived in the store meanwhile.
+    // Neither replaced nor removed meanwhile.
     keyring.Stop();
     StartKeyring();
-    EXPECT_EQ(Load().outcome, SecretStore::Outcome::NotFound);
+    const SecretStore::Result stored = Load();
+    ASSERT_EQ(stored.outcome, SecretStore::Outcome::Done) << stored.message;
+    EXPECT_EQ(stored.credentials->clientSecret, kSecret);
 }
 
 TEST_F(CredentialsCommandLine, HelpAndVersion)
