@@ -50,6 +50,7 @@ AccountDialog::AccountDialog(ServiceSession& session, std::function<std::string(
     secret_->setObjectName(QStringLiteral("ClientSecret"));
     secret_->setAccessibleName(QStringLiteral("Client secret"));
     secret_->setEchoMode(QLineEdit::Password);
+    storeKnown_ = !store_;
     if (const auto& current = session_.GetCredentials())
         clientId_->setText(QString::fromStdString(current->clientId));
     // The hint follows the ID: a kept secret belongs to one client.
@@ -139,19 +140,21 @@ void AccountDialog::showEvent(QShowEvent* event)
 
 void AccountDialog::LookUpStored()
 {
+    storeKnown_ = !store_;
     ShowKept();
     if (!store_)
         return;
     store_->Load([self = QPointer<AccountDialog>(this)](const SecretStore::Result& result) {
         if (!self)
             return;
-        if (result.outcome == SecretStore::Outcome::Done && result.credentials) {
+        if (result.outcome == SecretStore::Outcome::Done) {
             self->storedId_ = result.credentials->clientId;
             if (self->clientId_->text().trimmed().isEmpty())
                 self->clientId_->setText(QString::fromStdString(*self->storedId_));
         } else if (result.outcome != SecretStore::Outcome::Failed) {
             self->storedId_.reset();
         }
+        self->storeKnown_ = result.outcome != SecretStore::Outcome::Failed;
         self->ShowKept();
     });
 }
@@ -166,9 +169,14 @@ void AccountDialog::ShowKept()
         hint = QStringLiteral("stored in the secret store");
         description = QStringLiteral("A secret is stored in the secret store for this client ID; it is not shown. "
                                      "Test checks it. Type a secret to replace it.");
-    } else if (kept && kept->clientId == id) {
+    } else if (kept && kept->clientId == id && storeKnown_) {
         hint = QStringLiteral("kept for this run only");
         description = QStringLiteral("A secret is kept for this run only; it is not shown. Test checks it. "
+                                     "Type a secret to replace it.");
+    } else if (kept && kept->clientId == id) {
+        // The store has not said yet whether it holds this one.
+        hint = QStringLiteral("set; not shown");
+        description = QStringLiteral("A secret is set for this client ID; it is not shown. Test checks it. "
                                      "Type a secret to replace it.");
     }
     secret_->setPlaceholderText(hint);
@@ -211,6 +219,7 @@ void AccountDialog::TestKept(const std::string& clientId)
         switch (result.outcome) {
         case SecretStore::Outcome::Done:
             self->storedId_ = result.credentials->clientId;
+            self->storeKnown_ = true;
             self->ShowKept();
             if (result.credentials->clientId == clientId) {
                 self->Trial(*result.credentials);
@@ -219,6 +228,7 @@ void AccountDialog::TestKept(const std::string& clientId)
             break;
         case SecretStore::Outcome::NotFound:
             self->storedId_.reset();
+            self->storeKnown_ = true;
             self->ShowKept();
             break;
         default: problem = result.message; break;
@@ -289,6 +299,7 @@ void AccountDialog::Saved(const Credentials& credentials, const SecretStore::Res
         session_.SetCredentials(credentials);
         secret_->clear();
         storedId_ = credentials.clientId;
+        storeKnown_ = true;
         ShowKept();
         Say(QStringLiteral("Stored in the secret store; the next query signs in."));
         emit CredentialsChanged();
@@ -327,9 +338,11 @@ void AccountDialog::SignOut()
             return;
         if (result.outcome == SecretStore::Outcome::Done || result.outcome == SecretStore::Outcome::NotFound) {
             self->storedId_.reset();
+            self->storeKnown_ = true;
             self->ShowKept();
             self->Say(QStringLiteral("Signed out and removed from the secret store; polling anonymously."));
-        } else
+        } else {
             self->Say(QStringLiteral("Signed out; polling anonymously. ") + ToWindowText(result.message));
+        }
     });
 }

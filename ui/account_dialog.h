@@ -71,4 +71,7 @@ private:
     // The client ID of the pair in the secret store, as last seen; never the
     // secret.
     std::optional<std::string> storedId_;
+    // Whether storedId_ tells what the store holds (it answered, or there is
+    // none), so that a pair not in it is kept for this run only.
+    bool storeKnown_ = false;
 };

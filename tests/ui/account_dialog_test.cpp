@@ -319,11 +319,13 @@ private slots:
         QVERIFY2(started.isEmpty(), qPrintable(started));
         QCOMPARE(Store(kSecret).outcome, SecretStore::Outcome::Done);
 
+        // As the window holds it after its start: read from the store.
         SecretStore store;
         LoneDialog lone(service->TokenUrl(), &store);
+        lone.session.SetCredentials(Credentials{kClient, kSecret});
         lone.dialog.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!lone.Field("ClientSecret")->placeholderText().isEmpty(), 5000);
-        QCOMPARE(lone.Field("ClientSecret")->placeholderText(), QStringLiteral("stored in the secret store"));
+        QTRY_COMPARE_WITH_TIMEOUT(lone.Field("ClientSecret")->placeholderText(),
+                                  QStringLiteral("stored in the secret store"), 5000);
         QCOMPARE(lone.Field("ClientId")->text(), QLatin1String(kClient));
         QVERIFY(lone.Field("ClientSecret")->text().isEmpty());
         QVERIFY(lone.Field("ClientSecret")->accessibleDescription().startsWith(QStringLiteral("A secret is stored")));
@@ -331,7 +333,7 @@ private slots:
         Click(&lone.dialog, "Test");
         QCOMPARE(Answer(lone.dialog), QStringLiteral("Sign-in works: the service gave a token."));
         QCOMPARE(service->TokenRequests(), 1);
-        QVERIFY(!lone.session.GetCredentials());
+        QVERIFY(!lone.session.HasToken());
 
         // Replaced in the store meanwhile (as an import from the command
         // line does): Test tries what the store holds now.
@@ -339,6 +341,8 @@ private slots:
         Click(&lone.dialog, "Test");
         QCOMPARE(Answer(lone.dialog), QStringLiteral("OpenSky: sign-in refused: invalid client"));
         QCOMPARE(service->TokenRequests(), 2);
+        QCOMPARE(QString::fromStdString(lone.session.GetCredentials()->clientSecret), QLatin1String(kSecret));
+        QVERIFY(!lone.session.SignInRefused());
         for (const QString& text : lone.Texts())
             QVERIFY2(!text.contains(QLatin1String(kSecret)) && !text.contains(QLatin1String("wrong")),
                      qPrintable(text));
