@@ -1,5 +1,7 @@
 #include "secret_store.h"
 
+#include <QLibrary>
+
 #include <qt6keychain/keychain.h>
 
 #include "feed_log.h"
@@ -49,6 +51,26 @@ void TellMissingStore(SecretStore::Result& result, const QKeychain::Job& job)
     }
 }
 
+// gnome-keyring says "The session wrapping the secret does not exist" to a
+// caller whose session was opened with the daemon before it restarted. The
+// text may carry a D-Bus error name too, so this is asked before the
+// failure is sorted.
+bool LostSession(const QKeychain::Job& job)
+{
+    return job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound &&
+           job.errorString().contains(QLatin1String("session"), Qt::CaseInsensitive);
+}
+
+// libsecret keeps one connection, and the session opened on it, for the
+// whole process; dropping it makes the next call open both anew. It is the
+// library QtKeychain loads itself, so this reaches the connection it uses.
+void Reconnect()
+{
+    if (const QFunctionPointer disconnect =
+            QLibrary::resolve(QStringLiteral("secret-1"), 0, "secret_service_disconnect"))
+        disconnect();
+}
+
 template <typename JobType>
 JobType* NewJob(QObject* parent)
 {
@@ -62,47 +84,57 @@ JobType* NewJob(QObject* parent)
 
 } // namespace
 
-void SecretStore::Save(const Credentials& credentials, Reply reply)
+void SecretStore::Run(const char* what, const MakeJob& make, const ReadJob& read, const Reply& reply, bool mayRetry)
 {
-    auto* job = NewJob<QKeychain::WritePasswordJob>(this);
-    job->setTextData(QString::fromStdString(CredentialsStoreText(credentials)));
-    connect(job, &QKeychain::Job::finished, this, [reply = std::move(reply)](QKeychain::Job* done) {
+    QKeychain::Job* job = make();
+    connect(job, &QKeychain::Job::finished, this, [=, this](QKeychain::Job* done) {
+        if (mayRetry && LostSession(*done)) {
+            qCInfo(lcFeed) << "secret store:" << what << "found its session gone; opening a new one";
+            Reconnect();
+            Run(what, make, read, reply, false);
+            return;
+        }
         Result result = ResultOf(*done);
         TellMissingStore(result, *done);
-        qCInfo(lcFeed) << "secret store: save" << (result.outcome == Outcome::Done ? "done" : result.message.c_str());
+        if (result.outcome == Outcome::Done && read)
+            read(*done, result);
+        qCInfo(lcFeed) << "secret store:" << what
+                       << (result.outcome == Outcome::Done ? "done" : result.message.c_str());
         reply(result);
     });
     job->start();
+}
+
+void SecretStore::Save(const Credentials& credentials, Reply reply)
+{
+    const QString text = QString::fromStdString(CredentialsStoreText(credentials));
+    Run(
+        "save",
+        [this, text] {
+            auto* job = NewJob<QKeychain::WritePasswordJob>(this);
+            job->setTextData(text);
+            return job;
+        },
+        nullptr, reply, true);
 }
 
 void SecretStore::Load(Reply reply)
 {
-    auto* job = NewJob<QKeychain::ReadPasswordJob>(this);
-    connect(job, &QKeychain::Job::finished, this, [reply = std::move(reply)](QKeychain::Job* done) {
-        Result result = ResultOf(*done);
-        TellMissingStore(result, *done);
-        if (result.outcome == Outcome::Done) {
-            const auto* read = static_cast<QKeychain::ReadPasswordJob*>(done);
-            result.credentials = CredentialsFromStoreText(read->textData().toStdString());
+    Run(
+        "load", [this] { return NewJob<QKeychain::ReadPasswordJob>(this); },
+        [](const QKeychain::Job& done, Result& result) {
+            const auto& read = static_cast<const QKeychain::ReadPasswordJob&>(done);
+            result.credentials = CredentialsFromStoreText(read.textData().toStdString());
             if (!result.credentials) {
                 result.outcome = Outcome::Failed;
                 result.message = "the stored credentials are damaged; import them again";
             }
-        }
-        qCInfo(lcFeed) << "secret store: load" << (result.outcome == Outcome::Done ? "done" : result.message.c_str());
-        reply(result);
-    });
-    job->start();
+        },
+        reply, true);
 }
 
 void SecretStore::Forget(Reply reply)
 {
-    auto* job = NewJob<QKeychain::DeletePasswordJob>(this);
-    connect(job, &QKeychain::Job::finished, this, [reply = std::move(reply)](QKeychain::Job* done) {
-        Result result = ResultOf(*done);
-        TellMissingStore(result, *done);
-        qCInfo(lcFeed) << "secret store: forget" << (result.outcome == Outcome::Done ? "done" : result.message.c_str());
-        reply(result);
-    });
-    job->start();
+    Run(
+        "forget", [this] { return NewJob<QKeychain::DeletePasswordJob>(this); }, nullptr, reply, true);
 }

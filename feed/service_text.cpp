@@ -129,14 +129,24 @@ std::string NoAnswerText(const std::string& curlMessage)
     return std::string(kSource) + "no answer: " + Printable(reason, 120);
 }
 
+std::string SignInRefusedAnswer()
+{
+    return std::string(kSource) + "sign-in refused: invalid client";
+}
+
+std::string SignInFailedAnswer(const std::string& reason)
+{
+    return std::string(kSource) + "sign-in failed: " + reason;
+}
+
 std::string SignInRefusedText()
 {
-    return std::string(kSource) + "sign-in refused: invalid client; polling anonymously";
+    return SignInRefusedAnswer() + "; polling anonymously";
 }
 
 std::string SignInFailedText(const std::string& reason)
 {
-    return std::string(kSource) + "sign-in failed: " + reason + "; polling anonymously";
+    return SignInFailedAnswer(reason) + "; polling anonymously";
 }
 
 std::string Printable(std::string_view text, std::size_t limit)

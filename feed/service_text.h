@@ -30,9 +30,12 @@ std::string BackOffText(const std::string& failure, WallTime nextTry, WallTime n
 // curl's message without its "curl: (N) " (the reason for no answer at all).
 std::string NoAnswerText(const std::string& curlMessage);
 
-// Texts of the sign-in.
-std::string SignInRefusedText();                        // "sign-in refused: invalid client", polling anonymously
-std::string SignInFailedText(const std::string& reason); // a token endpoint that gave no usable token
+// Texts of the sign-in: what the token endpoint answered, then (the panel's)
+// with what the poll does about it.
+std::string SignInRefusedAnswer();                         // "sign-in refused: invalid client"
+std::string SignInFailedAnswer(const std::string& reason); // a token endpoint that gave no usable token
+std::string SignInRefusedText();                           // the answer; polling anonymously
+std::string SignInFailedText(const std::string& reason);
 
 // What of an outside text may be shown: printable ASCII, at most `limit`
 // characters, "?" for anything else.

@@ -20,7 +20,7 @@ TEST_PACKAGES=(
   wine wine64
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libglib2.0-bin libhamlib-utils
-  gnome-keyring
+  gnome-keyring gcr xvfb
   clang-14 libclang-rt-14-dev
 )
 

@@ -16,6 +16,7 @@
 #include "curl_fetch.h"
 #include "secret_store.h"
 #include "service_session.h"
+#include "sign_in_trial.h"
 #include "window_text.h"
 
 namespace {
@@ -49,8 +50,11 @@ AccountDialog::AccountDialog(ServiceSession& session, std::function<std::string(
     secret_->setObjectName(QStringLiteral("ClientSecret"));
     secret_->setAccessibleName(QStringLiteral("Client secret"));
     secret_->setEchoMode(QLineEdit::Password);
+    storeKnown_ = !store_;
     if (const auto& current = session_.GetCredentials())
         clientId_->setText(QString::fromStdString(current->clientId));
+    // The hint follows the ID: a kept secret belongs to one client.
+    connect(clientId_, &QLineEdit::textChanged, this, &AccountDialog::ShowKept);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Client &ID:"), clientId_);
@@ -128,33 +132,148 @@ void AccountDialog::LoadFrom(const QString& path)
     Say(QStringLiteral("Loaded. Test, then save, or use for this run only."));
 }
 
+void AccountDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    LookUpStored();
+}
+
+void AccountDialog::LookUpStored()
+{
+    storeKnown_ = !store_;
+    ShowKept();
+    if (!store_)
+        return;
+    store_->Load([self = QPointer<AccountDialog>(this)](const SecretStore::Result& result) {
+        if (!self)
+            return;
+        if (result.outcome == SecretStore::Outcome::Done) {
+            self->storedId_ = result.credentials->clientId;
+            if (self->clientId_->text().trimmed().isEmpty())
+                self->clientId_->setText(QString::fromStdString(*self->storedId_));
+        } else if (result.outcome != SecretStore::Outcome::Failed) {
+            self->storedId_.reset();
+        }
+        self->storeKnown_ = result.outcome != SecretStore::Outcome::Failed;
+        self->ShowKept();
+    });
+}
+
+void AccountDialog::ShowKept()
+{
+    const std::string id = FromWindowText(clientId_->text().trimmed());
+    const auto& kept = session_.GetCredentials();
+    QString hint;
+    QString description;
+    if (storedId_ && *storedId_ == id) {
+        hint = QStringLiteral("stored in the secret store");
+        description = QStringLiteral("A secret is stored in the secret store for this client ID; it is not shown. "
+                                     "Test checks it. Type a secret to replace it.");
+    } else if (kept && kept->clientId == id && storeKnown_) {
+        hint = QStringLiteral("kept for this run only");
+        description = QStringLiteral("A secret is kept for this run only; it is not shown. Test checks it. "
+                                     "Type a secret to replace it.");
+    } else if (kept && kept->clientId == id) {
+        // The store has not said yet whether it holds this one.
+        hint = QStringLiteral("set; not shown");
+        description = QStringLiteral("A secret is set for this client ID; it is not shown. Test checks it. "
+                                     "Type a secret to replace it.");
+    }
+    secret_->setPlaceholderText(hint);
+    secret_->setToolTip(description);
+    secret_->setAccessibleDescription(description);
+}
+
 void AccountDialog::Test()
 {
-    Credentials credentials;
-    if (testing_ || !Typed(credentials))
+    if (testing_)
         return;
+    const QString id = clientId_->text().trimmed();
+    if (secret_->text().isEmpty() && !id.isEmpty()) {
+        TestKept(FromWindowText(id));
+        return;
+    }
+    Credentials credentials;
+    if (!Typed(credentials))
+        return;
+    Trial(credentials);
+}
+
+void AccountDialog::TestKept(const std::string& clientId)
+{
+    if (!store_) {
+        TestKeptForThisRun(clientId, {});
+        return;
+    }
+    testing_ = true;
+    test_->setEnabled(false);
+    Say(QStringLiteral("Reading the stored secret..."));
+    // Read again rather than remembered: the store may have changed since
+    // the dialog opened (an import from the command line).
+    store_->Load([self = QPointer<AccountDialog>(this), clientId](const SecretStore::Result& result) {
+        if (!self)
+            return;
+        self->testing_ = false;
+        self->test_->setEnabled(true);
+        std::string problem;
+        switch (result.outcome) {
+        case SecretStore::Outcome::Done:
+            self->storedId_ = result.credentials->clientId;
+            self->storeKnown_ = true;
+            self->ShowKept();
+            if (result.credentials->clientId == clientId) {
+                self->Trial(*result.credentials);
+                return;
+            }
+            break;
+        case SecretStore::Outcome::NotFound:
+            self->storedId_.reset();
+            self->storeKnown_ = true;
+            self->ShowKept();
+            break;
+        default: problem = result.message; break;
+        }
+        self->TestKeptForThisRun(clientId, problem);
+    });
+}
+
+void AccountDialog::TestKeptForThisRun(const std::string& clientId, const std::string& storeProblem)
+{
+    const auto& kept = session_.GetCredentials();
+    if (kept && kept->clientId == clientId) {
+        Trial(*kept);
+        return;
+    }
+    const QString ask = QStringLiteral("Enter the client secret, or load credentials.json.");
+    if (!storeProblem.empty())
+        Say(ToWindowText(storeProblem) + QStringLiteral(". ") + ask);
+    else
+        Say(QStringLiteral("No secret is stored for this client ID. ") + ask);
+}
+
+void AccountDialog::Trial(const Credentials& credentials)
+{
     testing_ = true;
     test_->setEnabled(false);
     Say(QStringLiteral("Signing in..."));
-    // A session of its own on the worker: the poll's session is not touched.
+    // Apart from the poll's session, which a test leaves as it is.
     auto outcome = std::make_shared<std::string>();
     QThread* worker = QThread::create([credentials, url = tokenUrl_(), timeout = fetchTimeoutMs_, outcome] {
-        ServiceSession trial;
-        trial.SetCredentials(credentials);
         const auto run = [timeout](const std::vector<std::string>& arguments, const std::string& input) {
             return RunCurl(arguments, input, timeout);
         };
-        const ServiceTime now = ServiceTime::Now();
-        *outcome = trial.SignIn(url, now, run) ? std::string("Sign-in works: the service gave a token.")
-                                               : trial.StatusText(now);
+        *outcome = SignInTrial(credentials, url, run);
     });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &QThread::finished, this, [this, outcome] {
-        testing_ = false;
-        test_->setEnabled(true);
-        Say(ToWindowText(*outcome));
-    });
+    connect(worker, &QThread::finished, this, [this, outcome] { TrialDone(ToWindowText(*outcome)); });
     worker->start();
+}
+
+void AccountDialog::TrialDone(const QString& text)
+{
+    testing_ = false;
+    test_->setEnabled(true);
+    Say(text);
 }
 
 void AccountDialog::Save()
@@ -179,6 +298,9 @@ void AccountDialog::Saved(const Credentials& credentials, const SecretStore::Res
     case SecretStore::Outcome::Done:
         session_.SetCredentials(credentials);
         secret_->clear();
+        storedId_ = credentials.clientId;
+        storeKnown_ = true;
+        ShowKept();
         Say(QStringLiteral("Stored in the secret store; the next query signs in."));
         emit CredentialsChanged();
         break;
@@ -196,6 +318,7 @@ void AccountDialog::UseForThisRun()
         return;
     session_.SetCredentials(credentials);
     secret_->clear();
+    ShowKept();
     Say(QStringLiteral("Signed in for this run only; nothing was stored. The next query signs in."));
     emit CredentialsChanged();
 }
@@ -204,6 +327,7 @@ void AccountDialog::SignOut()
 {
     session_.SetCredentials(std::nullopt);
     secret_->clear();
+    ShowKept();
     emit CredentialsChanged();
     if (!store_) {
         Say(QStringLiteral("Signed out; polling anonymously."));
@@ -212,9 +336,13 @@ void AccountDialog::SignOut()
     store_->Forget([self = QPointer<AccountDialog>(this)](const SecretStore::Result& result) {
         if (!self)
             return;
-        if (result.outcome == SecretStore::Outcome::Done || result.outcome == SecretStore::Outcome::NotFound)
+        if (result.outcome == SecretStore::Outcome::Done || result.outcome == SecretStore::Outcome::NotFound) {
+            self->storedId_.reset();
+            self->storeKnown_ = true;
+            self->ShowKept();
             self->Say(QStringLiteral("Signed out and removed from the secret store; polling anonymously."));
-        else
+        } else {
             self->Say(QStringLiteral("Signed out; polling anonymously. ") + ToWindowText(result.message));
+        }
     });
 }

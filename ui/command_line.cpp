@@ -2,10 +2,14 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QStringList>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "credentials.h"
@@ -35,18 +39,61 @@ void Say(FILE* stream, const std::string& text)
     std::fflush(stream);
 }
 
-// Runs one secret-store call to its end.
-SecretStore::Result Await(const std::function<void(SecretStore&, SecretStore::Reply)>& call)
+// A locked store asks to be unlocked and waits for the operator, for ever
+// if nobody comes; the command gives up after this long. The environment
+// variable AVISTREL_STORE_WAIT_MS shortens it for tests.
+std::chrono::milliseconds StoreWait()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("AVISTREL_STORE_WAIT_MS", &ok);
+    if (ok && ms > 0)
+        return std::chrono::milliseconds(ms);
+    return std::chrono::minutes(2);
+}
+
+std::string DurationText(std::chrono::milliseconds wait)
+{
+    const long long ms = wait.count();
+    if (ms % 60000 == 0)
+        return std::to_string(ms / 60000) + (ms == 60000 ? " minute" : " minutes");
+    if (ms % 1000 == 0)
+        return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
+    return std::to_string(ms) + " ms";
+}
+
+void SayWaiting()
+{
+    Say(stderr, "waiting for the secret store; it may ask to be unlocked");
+}
+
+// Runs one secret-store call to its end; nothing when the store gave no
+// answer before the deadline.
+std::optional<SecretStore::Result> Await(const std::function<void(SecretStore&, SecretStore::Reply)>& call,
+                                         const QDeadlineTimer& deadline)
 {
     SecretStore store;
-    SecretStore::Result result;
+    std::optional<SecretStore::Result> result;
     QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    // A coarse timer may end the wait up to 5% early.
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     call(store, [&](const SecretStore::Result& done) {
         result = done;
         loop.quit();
     });
-    loop.exec();
+    if (!result) {
+        timer.start(static_cast<int>(deadline.remainingTime()));
+        loop.exec();
+    }
     return result;
+}
+
+std::string NoAnswerText()
+{
+    return "the secret store gave no answer within " + DurationText(StoreWait()) +
+           "; if it asks to be unlocked, unlock it and try again";
 }
 
 int Import(const QString& path)
@@ -57,8 +104,15 @@ int Import(const QString& path)
         return 1;
     }
     const Credentials credentials = *read.credentials;
-    const SecretStore::Result result =
-        Await([&](SecretStore& store, SecretStore::Reply reply) { store.Save(credentials, std::move(reply)); });
+    SayWaiting();
+    const std::optional<SecretStore::Result> answer =
+        Await([&](SecretStore& store, SecretStore::Reply reply) { store.Save(credentials, std::move(reply)); },
+              QDeadlineTimer(StoreWait()));
+    if (!answer) {
+        Say(stderr, NoAnswerText() + "; nothing stored");
+        return 1;
+    }
+    const SecretStore::Result& result = *answer;
     if (result.outcome != SecretStore::Outcome::Done) {
         Say(stderr, result.message + "; nothing stored");
         if (result.outcome == SecretStore::Outcome::NoStore)
@@ -73,9 +127,16 @@ int Import(const QString& path)
 
 int Forget()
 {
+    SayWaiting();
+    const QDeadlineTimer deadline(StoreWait());
     // Asked first: removing what is not there reports success too.
-    const SecretStore::Result stored =
-        Await([](SecretStore& store, SecretStore::Reply reply) { store.Load(std::move(reply)); });
+    const std::optional<SecretStore::Result> asked =
+        Await([](SecretStore& store, SecretStore::Reply reply) { store.Load(std::move(reply)); }, deadline);
+    if (!asked) {
+        Say(stderr, NoAnswerText() + "; nothing removed");
+        return 1;
+    }
+    const SecretStore::Result& stored = *asked;
     if (stored.outcome == SecretStore::Outcome::NotFound) {
         Say(stdout, "no credentials were stored; nothing to remove");
         return 0;
@@ -84,12 +145,16 @@ int Forget()
         Say(stderr, stored.message);
         return 1;
     }
-    const SecretStore::Result result =
-        Await([](SecretStore& store, SecretStore::Reply reply) { store.Forget(std::move(reply)); });
-    switch (result.outcome) {
+    const std::optional<SecretStore::Result> removed =
+        Await([](SecretStore& store, SecretStore::Reply reply) { store.Forget(std::move(reply)); }, deadline);
+    if (!removed) {
+        Say(stderr, NoAnswerText() + "; nothing removed");
+        return 1;
+    }
+    switch (removed->outcome) {
     case SecretStore::Outcome::Done: Say(stdout, "removed the credentials from the secret store"); return 0;
     case SecretStore::Outcome::NotFound: Say(stdout, "no credentials were stored; nothing to remove"); return 0;
-    default: Say(stderr, result.message); return 1;
+    default: Say(stderr, removed->message); return 1;
     }
 }
 

@@ -61,6 +61,10 @@ TEST_F(ServiceTextTest, PanelTexts)
          "OpenSky: no answer: Failed to connect to 127.0.0.1 port 1"},
         {NoAnswerText(""), "OpenSky: no answer: curl gave no answer"},
         {SignInRefusedText(), "OpenSky: sign-in refused: invalid client; polling anonymously"},
+        {SignInFailedText("empty answer"), "OpenSky: sign-in failed: empty answer; polling anonymously"},
+        // What a test in the account dialog says: the answer alone.
+        {SignInRefusedAnswer(), "OpenSky: sign-in refused: invalid client"},
+        {SignInFailedAnswer("empty answer"), "OpenSky: sign-in failed: empty answer"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.text, c.expected);

@@ -1,16 +1,97 @@
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 
 #include "account_dialog.h"
 #include "fake_opensky.h"
+#include "keyring_daemon.h"
+#include "secret_store.h"
+#include "service_session.h"
+#include "service_text.h"
 #include "window_session.h"
+
+namespace {
+
+constexpr const char* kClient = "alice-api-client";
+constexpr const char* kSecret = "Zq7-secret";
+
+// The dialog on its own, with a session of its own, as the window makes it.
+struct LoneDialog {
+    LoneDialog(const std::string& tokenUrl, SecretStore* store)
+        : url(tokenUrl), dialog(session, [this] { return url; }, store, 10000)
+    {
+    }
+
+    QLineEdit* Field(const char* name) { return dialog.findChild<QLineEdit*>(QLatin1String(name)); }
+
+    void Type(const char* clientId, const char* secret)
+    {
+        Field("ClientId")->setText(QLatin1String(clientId));
+        Field("ClientSecret")->setText(QLatin1String(secret));
+    }
+
+    // Every text the dialog shows or tells a screen reader.
+    QStringList Texts()
+    {
+        QStringList texts;
+        for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
+            texts << widget->toolTip() << widget->accessibleDescription();
+            if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+                texts << edit->text() << edit->placeholderText();
+            if (const auto* label = qobject_cast<const QLabel*>(widget))
+                texts << label->text();
+        }
+        return texts;
+    }
+
+    ServiceSession session;
+    std::string url;
+    AccountDialog dialog;
+};
+
+// The dialog's answer once the action under way has ended.
+QString Answer(const AccountDialog& dialog)
+{
+    const QStringList underWay{QStringLiteral("Signing in..."), QStringLiteral("Reading the stored secret..."),
+                               QStringLiteral("Storing...")};
+    if (!QTest::qWaitFor([&] { return !underWay.contains(dialog.Result()); }, 15000))
+        return QStringLiteral("still under way after 15 s: ") + dialog.Result();
+    return dialog.Result();
+}
+
+// One secret-store call, to its end.
+SecretStore::Result Await(const std::function<void(SecretStore&, SecretStore::Reply)>& call)
+{
+    SecretStore store;
+    std::optional<SecretStore::Result> result;
+    QEventLoop loop;
+    call(store, [&](const SecretStore::Result& done) {
+        result = done;
+        loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    if (!result)
+        loop.exec();
+    return result.value_or(SecretStore::Result{SecretStore::Outcome::Failed, {}, "no answer in 30 s"});
+}
+
+SecretStore::Result Store(const char* secret)
+{
+    return Await([secret](SecretStore& store, SecretStore::Reply reply) {
+        store.Save({kClient, secret}, std::move(reply));
+    });
+}
+
+} // namespace
 
 // The service panel and the account dialog of the real window, against the
 // fake service on loopback.
@@ -53,7 +134,7 @@ private slots:
     void init()
     {
         service = std::make_unique<FakeOpenSky>();
-        service->AddClient("alice-api-client", "Zq7-secret");
+        service->AddClient(kClient, kSecret);
         service->SetBody(AnswerJson(FourAircraft()));
     }
 
@@ -162,6 +243,140 @@ private slots:
         Click(dialog, "SignOut");
         QCOMPARE(panel->text(), QStringLiteral("OpenSky: anonymous: 400 credits a day"));
         QVERIFY(!session.form->station().service.GetCredentials());
+    }
+
+    // A test changes nothing: it says what the token endpoint answered and
+    // nothing of polling, and the session stays as it was.
+    void testSaysOnlyWhatTheServiceAnswered()
+    {
+        HttpFixture::Reply broken;
+        broken.status = 500;
+        broken.contentType = "text/html";
+        broken.body = "<html><body>Internal Server Error</body></html>";
+        service->Http().Serve("/broken-token", broken);
+        const struct {
+            const char* secret;
+            std::string url;
+            QString said;
+        } cases[] = {
+            {kSecret, service->TokenUrl(), QStringLiteral("Sign-in works: the service gave a token.")},
+            {"wrong", service->TokenUrl(), QStringLiteral("OpenSky: sign-in refused: invalid client")},
+            {kSecret, service->Http().BaseUrl() + "/broken-token",
+             QStringLiteral("OpenSky: sign-in failed: HTTP 500: internal server error")},
+        };
+        for (const auto& c : cases) {
+            LoneDialog lone(c.url, nullptr);
+            lone.dialog.show();
+            lone.Type(kClient, c.secret);
+            Click(&lone.dialog, "Test");
+            QCOMPARE(Answer(lone.dialog), c.said);
+            QCOMPARE(lone.dialog.findChild<QLabel*>("Result")->accessibleDescription(), c.said);
+            QVERIFY(!lone.session.GetCredentials());
+            QCOMPARE(QString::fromStdString(lone.session.StatusText(WallClock::now())),
+                     QString::fromStdString(AnonymousText()));
+        }
+        QCOMPARE(service->TokenRequests(), 2);
+    }
+
+    // A pair kept for this run: the secret field stays empty and says so,
+    // and Test signs in with that pair.
+    void testChecksThePairKeptForThisRun()
+    {
+        LoneDialog lone(service->TokenUrl(), nullptr);
+        lone.dialog.show();
+        QCOMPARE(lone.Field("ClientSecret")->placeholderText(), QString());
+        lone.Type(kClient, kSecret);
+        Click(&lone.dialog, "ThisRun");
+        QVERIFY(lone.Field("ClientSecret")->text().isEmpty());
+        QCOMPARE(lone.Field("ClientSecret")->placeholderText(), QStringLiteral("kept for this run only"));
+        QVERIFY(lone.Field("ClientSecret")->accessibleDescription().contains(QStringLiteral("Test checks it")));
+
+        Click(&lone.dialog, "Test");
+        QCOMPARE(Answer(lone.dialog), QStringLiteral("Sign-in works: the service gave a token."));
+        QCOMPARE(service->TokenRequests(), 1);
+        // The pair itself went to the service: refused once the service
+        // knows the client by another secret.
+        service->AddClient(kClient, "renewed-secret");
+        Click(&lone.dialog, "Test");
+        QCOMPARE(Answer(lone.dialog), QStringLiteral("OpenSky: sign-in refused: invalid client"));
+        QCOMPARE(service->TokenRequests(), 2);
+
+        // Another client ID has no secret here.
+        lone.Field("ClientId")->setText(QStringLiteral("bob-api-client"));
+        QCOMPARE(lone.Field("ClientSecret")->placeholderText(), QString());
+        Click(&lone.dialog, "Test");
+        QVERIFY(lone.dialog.Result().contains(QStringLiteral("Enter the client secret")));
+        QCOMPARE(service->TokenRequests(), 2);
+    }
+
+    // A pair in the secret store: the dialog says so, shows no secret, and
+    // Test reads the pair from the store when it runs.
+    void testChecksTheStoredPair()
+    {
+        QTemporaryDir home;
+        KeyringDaemon keyring(home.path());
+        const QString started = keyring.Start(true);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        QCOMPARE(Store(kSecret).outcome, SecretStore::Outcome::Done);
+
+        // As the window holds it after its start: read from the store.
+        SecretStore store;
+        LoneDialog lone(service->TokenUrl(), &store);
+        lone.session.SetCredentials(Credentials{kClient, kSecret});
+        lone.dialog.show();
+        QTRY_COMPARE_WITH_TIMEOUT(lone.Field("ClientSecret")->placeholderText(),
+                                  QStringLiteral("stored in the secret store"), 5000);
+        QCOMPARE(lone.Field("ClientId")->text(), QLatin1String(kClient));
+        QVERIFY(lone.Field("ClientSecret")->text().isEmpty());
+        QVERIFY(lone.Field("ClientSecret")->accessibleDescription().startsWith(QStringLiteral("A secret is stored")));
+
+        Click(&lone.dialog, "Test");
+        QCOMPARE(Answer(lone.dialog), QStringLiteral("Sign-in works: the service gave a token."));
+        QCOMPARE(service->TokenRequests(), 1);
+        QVERIFY(!lone.session.HasToken());
+
+        // Replaced in the store meanwhile (as an import from the command
+        // line does): Test tries what the store holds now.
+        QCOMPARE(Store("wrong").outcome, SecretStore::Outcome::Done);
+        Click(&lone.dialog, "Test");
+        QCOMPARE(Answer(lone.dialog), QStringLiteral("OpenSky: sign-in refused: invalid client"));
+        QCOMPARE(service->TokenRequests(), 2);
+        QCOMPARE(QString::fromStdString(lone.session.GetCredentials()->clientSecret), QLatin1String(kSecret));
+        QVERIFY(!lone.session.SignInRefused());
+        for (const QString& text : lone.Texts())
+            QVERIFY2(!text.contains(QLatin1String(kSecret)) && !text.contains(QLatin1String("wrong")),
+                     qPrintable(text));
+    }
+
+    // After the Secret Service restarts, the session this process opened
+    // with it is gone; Save opens a new one and stores.
+    void testSavesAfterTheStoreRestarts()
+    {
+        QTemporaryDir home;
+        KeyringDaemon keyring(home.path());
+        QString started = keyring.Start(true);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+
+        SecretStore store;
+        LoneDialog lone(service->TokenUrl(), &store);
+        lone.dialog.show();
+        lone.Type(kClient, kSecret);
+        Click(&lone.dialog, "Save");
+        const QString stored = QStringLiteral("Stored in the secret store; the next query signs in.");
+        QCOMPARE(Answer(lone.dialog), stored);
+
+        keyring.Stop();
+        QVERIFY(!KeyringDaemon::Running());
+        started = keyring.Start(true);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+
+        lone.Type(kClient, "renewed-secret");
+        Click(&lone.dialog, "Save");
+        QCOMPARE(Answer(lone.dialog), stored);
+        const SecretStore::Result read =
+            Await([](SecretStore& again, SecretStore::Reply reply) { again.Load(std::move(reply)); });
+        QCOMPARE(read.outcome, SecretStore::Outcome::Done);
+        QCOMPARE(QString::fromStdString(read.credentials->clientSecret), QStringLiteral("renewed-secret"));
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -15,6 +16,7 @@
 
 #include <string>
 
+#include "keyring_daemon.h"
 #include "secret_store.h"
 
 using ::testing::HasSubstr;
@@ -22,7 +24,6 @@ using ::testing::HasSubstr;
 namespace {
 
 constexpr const char* kSecret = "Zq7-topsecret-credential";
-const QString kSecretsName = QStringLiteral("org.freedesktop.secrets");
 
 struct ProgramRun {
     int exitCode = -1;
@@ -39,49 +40,19 @@ protected:
     {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "needs a session bus";
         ASSERT_TRUE(home.isValid());
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env = keyring.Environment();
         credentialsFile = home.filePath(QStringLiteral("credentials.json"));
         Write(credentialsFile, std::string("{\"clientId\": \"alice-api-client\", \"clientSecret\": \"") + kSecret +
                                    "\"}\n");
     }
 
-    void TearDown() override
-    {
-        if (keyring.state() != QProcess::NotRunning) {
-            keyring.kill();
-            keyring.waitForFinished(10000);
-            // The bus lets the name go a moment later; the next test starts its own.
-            QDeadlineTimer deadline(10000);
-            while (QDBusConnection::sessionBus().interface()->isServiceRegistered(kSecretsName) &&
-                   !deadline.hasExpired())
-                QThread::msleep(20);
-        }
-    }
+    void TearDown() override { keyring.Stop(); }
 
-    void StartKeyring()
+    // The keyring unlocked with the test password, as after a login.
+    void StartKeyring(bool unlocked = true)
     {
-        ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(kSecretsName))
-            << "a secret store runs already on this bus";
-        keyring.setProcessEnvironment(env);
-        keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                      {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-        ASSERT_TRUE(keyring.waitForStarted(10000)) << "gnome-keyring-daemon is missing";
-        keyring.write("test-password");
-        ASSERT_TRUE(keyring.waitForBytesWritten(10000));
-        keyring.closeWriteChannel();
-        QDeadlineTimer deadline(20000);
-        while (!QDBusConnection::sessionBus().interface()->isServiceRegistered(kSecretsName)) {
-            ASSERT_FALSE(deadline.hasExpired()) << "the secret store did not come up: "
-                                                << keyring.readAllStandardError().toStdString()
-                                                << keyring.readAllStandardOutput().toStdString() << " state "
-                                                << keyring.state() << " exit " << keyring.exitCode();
-            QThread::msleep(20);
-        }
+        const QString problem = keyring.Start(unlocked);
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     }
 
     static void Write(const QString& path, const std::string& text)
@@ -135,9 +106,9 @@ protected:
     }
 
     QTemporaryDir home;
+    KeyringDaemon keyring{home.path()};
     QProcessEnvironment env;
     QString credentialsFile;
-    QProcess keyring;
 };
 
 TEST_F(CredentialsCommandLine, ImportReadBackForget)
@@ -222,6 +193,124 @@ TEST_F(CredentialsCommandLine, WithoutASecretStoreNothingIsStored)
     EXPECT_THAT(run.err, HasSubstr("for one run only"));
     EXPECT_THAT(run.out + run.err, ::testing::Not(HasSubstr(kSecret)));
     EXPECT_TRUE(FilesHoldingTheSecret().isEmpty()) << FilesHoldingTheSecret().join(' ').toStdString();
+}
+
+// The system's unlock prompt (gcr-prompter) on a virtual display of its own
+// that nobody looks at: a prompt that is never answered.
+class UnansweredPrompt {
+public:
+    ~UnansweredPrompt()
+    {
+        for (QProcess* process : {&prompter_, &display_}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
+        }
+    }
+
+    // Empty once the prompter has taken its name on the bus; otherwise why not.
+    QString Start(QProcessEnvironment env)
+    {
+        display_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!display_.waitForStarted(10000))
+            return QStringLiteral("Xvfb is missing");
+        QByteArray number;
+        QDeadlineTimer deadline(20000);
+        while (!number.contains('\n')) {
+            if (deadline.hasExpired() || !display_.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+                return QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(display_.readAllStandardError());
+            number += display_.readAllStandardOutput();
+        }
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number.trimmed()));
+        env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        prompter_.setProcessEnvironment(env);
+        prompter_.start(QStringLiteral("/usr/libexec/gcr-prompter"), {});
+        if (!prompter_.waitForStarted(10000))
+            return QStringLiteral("/usr/libexec/gcr-prompter is missing");
+        const QString name = QStringLiteral("org.gnome.keyring.SystemPrompter");
+        while (!QDBusConnection::sessionBus().interface()->isServiceRegistered(name)) {
+            if (deadline.hasExpired() || prompter_.state() == QProcess::NotRunning)
+                return QStringLiteral("the prompter did not come up: ") +
+                       QString::fromLocal8Bit(prompter_.readAllStandardError());
+            QThread::msleep(20);
+        }
+        return {};
+    }
+
+private:
+    QProcess display_;
+    QProcess prompter_;
+};
+
+// A locked keyring asks to be unlocked and waits for the operator as long as
+// it takes. Each option says at once what it waits for, and gives up at its
+// time-out (shortened here) with exit code 1, the stored pair untouched.
+TEST_F(CredentialsCommandLine, LockedStoreIsGivenUpAfterItsTimeOut)
+{
+    StartKeyring(); // makes the login keyring, with the test password
+    ProgramRun run = Avistrel({QStringLiteral("--import-credentials"), credentialsFile});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    keyring.Stop();
+    StartKeyring(false);
+    UnansweredPrompt prompt;
+    const QString problem = prompt.Start(env);
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+
+    const QString renewed = home.filePath(QStringLiteral("renewed.json"));
+    Write(renewed, "{\"clientId\": \"alice-api-client\", \"clientSecret\": \"renewed-secret\"}");
+    const struct {
+        QStringList arguments;
+        const char* outcome;
+    } cases[] = {
+        {{QStringLiteral("--import-credentials"), renewed}, "nothing stored"},
+        {{QStringLiteral("--forget-credentials")}, "nothing removed"},
+    };
+    QProcessEnvironment shortWait = env;
+    shortWait.insert(QStringLiteral("AVISTREL_STORE_WAIT_MS"), QStringLiteral("3000"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess process;
+        process.setProcessEnvironment(shortWait);
+        process.setWorkingDirectory(home.path());
+        process.setReadChannel(QProcess::StandardError);
+        QElapsedTimer clock;
+        clock.start();
+        process.start(QStringLiteral(AVISTREL_BINARY), c.arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
+
+        // Said while it waits, not when it ends.
+        std::string err;
+        while (err.find('\n') == std::string::npos && process.waitForReadyRead(10000))
+            err += process.readAllStandardError().toStdString();
+        EXPECT_EQ(err, "Avistrel: waiting for the secret store; it may ask to be unlocked\n");
+        EXPECT_EQ(process.state(), QProcess::Running);
+
+        const bool ended = process.waitForFinished(30000);
+        const qint64 took = clock.elapsed();
+        if (!ended) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+        ASSERT_TRUE(ended) << "still waiting after 30 s";
+        err += process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_GE(took, 3000);
+        EXPECT_THAT(err, HasSubstr(std::string("Avistrel: the secret store gave no answer within 3 seconds; if it "
+                                               "asks to be unlocked, unlock it and try again; ") +
+                                   c.outcome + "\n"));
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    }
+
+    // Neither replaced nor removed meanwhile.
+    keyring.Stop();
+    StartKeyring();
+    const SecretStore::Result stored = Load();
+    ASSERT_EQ(stored.outcome, SecretStore::Outcome::Done) << stored.message;
+    EXPECT_EQ(stored.credentials->clientSecret, kSecret);
 }
 
 TEST_F(CredentialsCommandLine, HelpAndVersion)
