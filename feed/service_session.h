@@ -48,6 +48,10 @@ public:
     // Only signs in (the dialog's test): true when a token came.
     bool SignIn(const std::string& tokenUrl, WallTime now, const CurlRunner& run);
 
+    // What keeps this curl from serving the service fully (CurlTooOldText),
+    // said in front of the panel's text from now on; empty for nothing.
+    void SetCurlProblem(std::string text);
+
     // The service panel's text at `now`; waits count down.
     std::string StatusText(WallTime now) const;
 
@@ -67,6 +71,7 @@ private:
     WallTime tokenNotBefore_{};
     bool signInRefused_ = false;
     std::string signInProblem_; // panel text while signing in does not work
+    std::string curlProblem_;
 
     RequestGate gate_;
     std::string lastText_; // what the latest answer said
