@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <unistd.h>
@@ -369,6 +370,13 @@ void PrintTo(const ServiceUserCase& c, std::ostream* os) { *os << c.name; }
 class ServiceAddressWithPassword : public ServicePollTest,
                                    public ::testing::WithParamInterface<ServiceUserCase> {};
 
+std::vector<std::string> gLogged;
+
+void KeepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    gLogged.push_back(message.toStdString());
+}
+
 TEST_P(ServiceAddressWithPassword, GoesOnStandardInputAndIsShownMasked)
 {
     const RecordingCurl curl;
@@ -379,7 +387,12 @@ TEST_P(ServiceAddressWithPassword, GoesOnStandardInputAndIsShownMasked)
         service.AddClient(kClientId, kSecret);
         station.service.SetCredentials(Credentials{kClientId, kSecret});
     }
+    gLogged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("avistrel.feed=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(KeepMessage);
     Tick();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
 
     const std::string address = "http://" + host + "/api/states/all?" + kQuery;
     const std::vector<RecordingCurl::Run> runs = curl.Runs();
@@ -408,6 +421,10 @@ TEST_P(ServiceAddressWithPassword, GoesOnStandardInputAndIsShownMasked)
                                   : "Basic " + QByteArray("op:pa/ss").toBase64().toStdString());
     ASSERT_FALSE(window.raw.empty());
     EXPECT_EQ(window.raw[0], "http://***@" + host + "/api/states/all?" + kQuery);
+    // The log names the address masked, the password never.
+    EXPECT_THAT(gLogged, ::testing::Contains(HasSubstr("http://***@" + host + "/api/states/all?")));
+    for (const std::string& message : gLogged)
+        EXPECT_THAT(message, Not(HasSubstr("pa/ss"))) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Callers, ServiceAddressWithPassword,
