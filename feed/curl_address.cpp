@@ -1,5 +1,7 @@
 #include "curl_address.h"
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "hex_digit.h"
@@ -12,17 +14,62 @@ struct Parts {
     std::string_view after;    // host onwards
 };
 
+// A host (a name, an address, or an address in brackets) with a port of
+// digits or none: what stands before the path when no user name and
+// password are written there.
+bool PlainAuthority(std::string_view authority)
+{
+    if (!authority.empty() && authority.front() == '[') {
+        const auto close = authority.find(']');
+        if (close == std::string_view::npos)
+            return false;
+        authority.remove_prefix(close + 1);
+        if (!authority.empty() && authority.front() != ':')
+            return false;
+    } else {
+        const auto colon = authority.find(':');
+        for (const char c : authority.substr(0, colon)) {
+            const auto byte = static_cast<unsigned char>(c);
+            const bool allowed = byte >= 0x80 || std::isalnum(byte) != 0 ||
+                                 std::string_view("-._~%!$&'()*+,;=").find(c) != std::string_view::npos;
+            if (!allowed)
+                return false;
+        }
+        authority.remove_prefix(colon == std::string_view::npos ? authority.size() : colon);
+    }
+    if (authority.empty())
+        return true;
+    const std::string_view port = authority.substr(1);
+    return !port.empty() &&
+           std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::optional<Parts> SplitUserInfo(std::string_view address)
 {
     const auto scheme = address.find("://");
     if (scheme == std::string_view::npos)
         return std::nullopt;
     const auto hostStart = scheme + 3;
-    const auto hostEnd = address.find_first_of("/?#", hostStart);
-    const auto at = address.substr(0, hostEnd).rfind('@');
-    if (at == std::string_view::npos || at < hostStart)
+    const std::string_view rest = address.substr(hostStart);
+    const auto firstAt = rest.find('@');
+    if (firstAt == std::string_view::npos)
         return std::nullopt;
-    return Parts{address.substr(0, hostStart), address.substr(hostStart, at - hostStart), address.substr(at + 1)};
+    // A "/", "?" or "#" before the first "@" ends the authority. When what
+    // stands before it is a plain host, the "@" is the path's, the query's
+    // or the fragment's. When it is none ("op:pa/ss"), it is a user name
+    // and password written with such a character unescaped; they then run
+    // to the last "@" before the path's first "/", since a password like
+    // that may as well hold "?", "#" or "@".
+    const auto authorityEnd = rest.find_first_of("/?#");
+    std::string_view::size_type hostEnd = 0;
+    if (authorityEnd > firstAt)
+        hostEnd = authorityEnd; // the host holds no "@", "/", "?" or "#"
+    else if (PlainAuthority(rest.substr(0, authorityEnd)))
+        return std::nullopt;
+    else
+        hostEnd = rest.find('/', firstAt);
+    const auto at = rest.substr(0, hostEnd).rfind('@');
+    return Parts{address.substr(0, hostStart), rest.substr(0, at), rest.substr(at + 1)};
 }
 
 std::string PercentDecoded(std::string_view text)

@@ -14,9 +14,13 @@ struct CurlAddress {
 };
 
 // The user information is what stands between "://" and the last "@" before
-// the path ("/", "?" or "#"). Its %XX escapes are decoded, as curl decodes
-// them in an address, except %00, which stays as written. A user name without
-// a password gets an empty password, never a prompt.
+// the host's end (the next "/", "?" or "#"). A "/", "?" or "#" written
+// unescaped in a password counts as the password's when what stands before
+// it cannot be a host and port on its own ("op:pa/ss@pi"): the user
+// information then ends at the last "@" before the path's first "/". After a
+// plain host ("pi/a@b") the "@" is the path's. Its %XX escapes are decoded,
+// as curl decodes them in an address, except %00, which stays as written. A
+// user name without a password gets an empty password, never a prompt.
 CurlAddress SplitCurlAddress(std::string_view address);
 
 // The address with its user information, if any, replaced by "***": fit for

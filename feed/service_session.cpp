@@ -1,5 +1,6 @@
 #include "service_session.h"
 
+#include "curl_address.h"
 #include "feed_log.h"
 #include "fetch_options.h"
 #include "quota.h"
@@ -35,6 +36,14 @@ std::string TokenEnd(const std::string& token)
     return token.size() > 4 ? token.substr(token.size() - 4) : std::string();
 }
 
+// A user name and password in the address go on curl's standard input with
+// the rest of its configuration, never on its command line.
+ServiceFetch RunAt(const CurlRunner& run, const std::string& address, const std::string& config, bool token)
+{
+    const CurlAddress split = SplitCurlAddress(address);
+    return run(token ? TokenFetchArguments(split.url) : FetchArguments(split.url), split.config + config);
+}
+
 bool Answered(const FetchReport& report)
 {
     return report.reported && report.exitCode == 0;
@@ -68,7 +77,7 @@ bool ServiceSession::FetchToken(const std::string& tokenUrl, SteadyTime now, con
         return false;
     const std::uint64_t generation = generation_;
     const ServiceFetch fetch =
-        run(FetchArguments(tokenUrl), TokenRequestConfig(credentials_->clientId, credentials_->clientSecret));
+        RunAt(run, tokenUrl, TokenRequestConfig(credentials_->clientId, credentials_->clientSecret), true);
     if (generation != generation_) {
         // Signed out or another account meanwhile: neither the token nor a
         // refusal is theirs.
@@ -122,7 +131,7 @@ ServiceFetch ServiceSession::Query(const std::string& address, const std::string
         qCInfo(lcFeed) << "query outcome not recorded: the credentials changed meanwhile";
         return true;
     };
-    ServiceFetch fetch = run(FetchArguments(address), token_ ? BearerConfig(*token_) : std::string());
+    ServiceFetch fetch = RunAt(run, address, token_ ? BearerConfig(*token_) : std::string(), false);
     if (overtaken())
         return fetch;
     if (token_ && fetch.report.httpCode == 401 && !freshToken) {
@@ -132,7 +141,7 @@ ServiceFetch ServiceSession::Query(const std::string& address, const std::string
         if (overtaken())
             return fetch;
         if (token_) {
-            fetch = run(FetchArguments(address), BearerConfig(*token_));
+            fetch = RunAt(run, address, BearerConfig(*token_), false);
             if (overtaken())
                 return fetch;
         }
@@ -201,6 +210,13 @@ std::string ServiceSession::IdentityText() const
     return AnonymousText();
 }
 
+void ServiceSession::SetCurlProblem(std::string text)
+{
+    curlProblem_ = std::move(text);
+    if (!curlProblem_.empty())
+        qCWarning(lcFeed) << curlProblem_.c_str();
+}
+
 std::string ServiceSession::StatusText(ServiceTime now) const
 {
     std::string text;
@@ -212,6 +228,8 @@ std::string ServiceSession::StatusText(ServiceTime now) const
     case RequestGate::Wait::None: text = lastText_.empty() ? IdentityText() : lastText_; break;
     }
     if (!signInProblem_.empty())
-        return Joined(signInProblem_, text);
+        text = Joined(signInProblem_, text);
+    if (!curlProblem_.empty())
+        text = Joined(curlProblem_, text);
     return text;
 }

@@ -51,6 +51,10 @@ public:
     // Only signs in (the dialog's test): true when a token came.
     bool SignIn(const std::string& tokenUrl, ServiceTime now, const CurlRunner& run);
 
+    // What keeps this curl from serving the service fully (CurlTooOldText),
+    // said in front of the panel's text from now on; empty for nothing.
+    void SetCurlProblem(std::string text);
+
     // The service panel's text at `now`; waits count down.
     std::string StatusText(ServiceTime now) const;
 
@@ -75,6 +79,7 @@ private:
     SteadyTime tokenNotBefore_{};
     bool signInRefused_ = false;
     std::string signInProblem_; // panel text while signing in does not work
+    std::string curlProblem_;
 
     RequestGate gate_;
     std::string lastText_; // what the latest answer said

@@ -1,5 +1,6 @@
 #include "source_choice.h"
 
+#include "curl_address.h"
 #include "padded_json.h"
 
 #include <algorithm>
@@ -23,8 +24,12 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix)
 
 } // namespace
 
-FeedSource SourceOfAddress(std::string_view address)
+FeedSource SourceOfAddress(std::string_view written)
 {
+    // Judged without a user name and password: a "#" or "?" in one must
+    // not cut the path short.
+    const std::string without = SplitCurlAddress(written).url;
+    const std::string_view address = without;
     if (StartsWithNoCase(address, "file://"))
         return FeedSource::Receiver;
     if (!StartsWithNoCase(address, "http://") && !StartsWithNoCase(address, "https://"))

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "service_text.h"
 
@@ -65,6 +66,11 @@ TokenAnswer ReadTokenAnswer(const FetchReport& report, std::string_view body)
         TokenAnswer refused;
         refused.kind = TokenAnswer::Kind::InvalidClient;
         return refused;
+    }
+    if (report.httpCode >= 300 && report.httpCode < 400) {
+        // Followed, it would post the client secret to wherever it points.
+        return Failed("the token address redirects (HTTP " + std::to_string(report.httpCode) +
+                      "); sign-in follows no redirect");
     }
     if (report.httpCode != 200) {
         const std::string text = HttpStatusText(report.httpCode);

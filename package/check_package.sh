@@ -39,6 +39,11 @@ desktop-file-validate "$root/usr/share/applications/io.github.avistrel.Avistrel.
 grep -qx 'Exec=avistrel --config-home' "$root/usr/share/applications/io.github.avistrel.Avistrel.desktop" ||
   fail "the menu entry does not start avistrel with --config-home"
 
+echo "-- dependencies"
+# The fetch report reads response headers, which curl does from 7.84 on.
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -qE '(^|, )curl \(>= 7\.84\)(,|$)' <<<"$depends" || fail "Depends lacks 'curl (>= 7.84)': $depends"
+
 echo "-- --version of the packaged binary, no display and no bus"
 want=$(sed -n 's/^project(Avistrel VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
 [ -n "$want" ] || fail "no project version in CMakeLists.txt"

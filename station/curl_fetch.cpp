@@ -2,6 +2,7 @@
 
 #include "argument_text.h"
 #include "command_runner.h"
+#include "fetch_options.h"
 
 namespace {
 
@@ -45,3 +46,14 @@ ServiceFetch RunCurl(const std::vector<std::string>& arguments, const std::strin
     return fetch;
 }
 
+
+std::string CurlVersionProblem(int timeoutMs)
+{
+    RunRequest request;
+    request.program = "curl";
+    request.arguments = {"--version"};
+    request.timeoutMs = timeoutMs;
+    request.outputLimit = 64 * 1024;
+    const RunResult result = RunCaptured(request);
+    return result.outcome == RunOutcome::Exited ? CurlTooOldText(result.output) : std::string();
+}

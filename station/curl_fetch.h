@@ -15,3 +15,8 @@
 // call from a worker thread.
 ServiceFetch RunCurl(const std::vector<std::string>& arguments, const std::string& input, int timeoutMs,
                      const std::atomic<bool>* cancel = nullptr, PumpEvents events = PumpEvents::ExceptUserInput);
+
+// Runs `curl --version` (as the fetches find curl) and returns
+// CurlTooOldText of what it printed: empty when curl is recent enough or
+// did not run. Meant for a worker thread at start, so that nothing waits.
+std::string CurlVersionProblem(int timeoutMs = 10000);

@@ -21,9 +21,10 @@ RunResult FetchAnswer(Station& station, PumpEvents events)
     RunRequest request;
     request.program = "curl";
     // No shell: the address is one argument, and --url keeps one that begins
-    // with "-" from being read as an option. Its bytes reach curl as stored;
-    // only those that are not UTF-8 go as %XX.
-    request.arguments = {"--url", ArgumentText(split.url)};
+    // with "-" from being read as an option. Plain ASCII, every other byte as
+    // %XX: on Windows a best-fit conversion of the command line could turn a
+    // fullwidth quotation mark into one that ends the argument.
+    request.arguments = {"--url", AsciiArgumentText(split.url)};
     // A user name and password in the address go on curl's standard input,
     // never on its command line, where every process listing shows them.
     if (!split.config.empty()) {

@@ -44,11 +44,18 @@ std::size_t ValidSequence(std::string_view s)
     return length;
 }
 
+void AppendEscaped(std::string& text, unsigned char byte)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    text += '%';
+    text += kHex[byte >> 4];
+    text += kHex[byte & 0x0F];
+}
+
 } // namespace
 
 std::string ArgumentText(std::string_view bytes)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(bytes.size());
     while (!bytes.empty()) {
@@ -58,11 +65,22 @@ std::string ArgumentText(std::string_view bytes)
             bytes.remove_prefix(n);
             continue;
         }
-        const auto b = static_cast<unsigned char>(bytes.front());
-        text += '%';
-        text += kHex[b >> 4];
-        text += kHex[b & 0x0F];
+        AppendEscaped(text, static_cast<unsigned char>(bytes.front()));
         bytes.remove_prefix(1);
+    }
+    return text;
+}
+
+std::string AsciiArgumentText(std::string_view bytes)
+{
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0 || byte >= 0x80)
+            AppendEscaped(text, byte);
+        else
+            text += c;
     }
     return text;
 }

@@ -13,6 +13,7 @@
 #include "account_dialog.h"
 #include "app_icon.h"
 #include "caption_panel.h"
+#include "curl_check.h"
 #include "dde_endpoint.h"
 #include "form_lifecycle.h"
 #include "number_fields.h"
@@ -267,6 +268,10 @@ void TForm1::FormCreate()
             RefreshServiceStatus();
         });
     }
+    CheckCurlVersion(this, [this](const std::string& problem) {
+        station_.service.SetCurlProblem(problem);
+        RefreshServiceStatus();
+    });
 }
 
 void TForm1::OpenAccountDialog()

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+
+#include "source_choice.h"
 
 namespace {
 
@@ -61,5 +64,73 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"NoScheme", "op:s3cret@pi/aircraft.json", "op:s3cret@pi/aircraft.json", "",
                     "op:s3cret@pi/aircraft.json"}),
     [](const ::testing::TestParamInfo<AddressCase>& row) { return std::string(row.param.name); });
+
+// A "/", "?" or "#" typed unescaped into a password: the password is still
+// split off and masked, and the address still names the receiver or the
+// service it names. An "@" after a plain host is the path's or the query's.
+struct DelimiterCase {
+    const char* name;
+    const char* address;
+    const char* url;
+    const char* config;
+    const char* masked;
+    FeedSource source;
+};
+
+void PrintTo(const DelimiterCase& c, std::ostream* os) { *os << c.name; }
+
+class DelimiterInUserInformation : public ::testing::TestWithParam<DelimiterCase> {};
+
+TEST_P(DelimiterInUserInformation, SplitMaskedAndSourceChosenWithoutIt)
+{
+    const DelimiterCase& c = GetParam();
+    const CurlAddress split = SplitCurlAddress(c.address);
+    EXPECT_EQ(split.url, c.url);
+    EXPECT_EQ(split.config, c.config);
+    EXPECT_EQ(MaskedAddress(c.address), c.masked);
+    EXPECT_EQ(SourceOfAddress(c.address), c.source);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, DelimiterInUserInformation,
+    ::testing::Values(
+        DelimiterCase{"SlashInPassword", "http://op:pa/ss@pi/data/aircraft.json", "http://pi/data/aircraft.json",
+                      "user = \"op:pa/ss\"\n", "http://***@pi/data/aircraft.json", FeedSource::Receiver},
+        DelimiterCase{"HashInPassword", "http://op:pa#ss@pi/tar1090/data/aircraft.json",
+                      "http://pi/tar1090/data/aircraft.json", "user = \"op:pa#ss\"\n",
+                      "http://***@pi/tar1090/data/aircraft.json", FeedSource::Receiver},
+        DelimiterCase{"QuestionMarkInPassword", "http://op:pa?ss@pi:8080/data/aircraft.json",
+                      "http://pi:8080/data/aircraft.json", "user = \"op:pa?ss\"\n",
+                      "http://***@pi:8080/data/aircraft.json", FeedSource::Receiver},
+        DelimiterCase{"SlashAndAtInPassword", "http://op:p/a@s#s@pi/data/aircraft.json", "http://pi/data/aircraft.json",
+                      "user = \"op:p/a@s#s\"\n", "http://***@pi/data/aircraft.json", FeedSource::Receiver},
+        DelimiterCase{"AtInQueryAfterSuchAPassword", "http://op:pa/ss@pi/data/aircraft.json?who=a@b",
+                      "http://pi/data/aircraft.json?who=a@b", "user = \"op:pa/ss\"\n",
+                      "http://***@pi/data/aircraft.json?who=a@b", FeedSource::Receiver},
+        DelimiterCase{"EmptyPortIsNoHost", "http://op:/ss@pi/aircraft.json", "http://pi/aircraft.json",
+                      "user = \"op:/ss\"\n", "http://***@pi/aircraft.json", FeedSource::Receiver},
+        DelimiterCase{"BracketedHost", "http://op:pa/ss@[::1]:8080/data/aircraft.json",
+                      "http://[::1]:8080/data/aircraft.json", "user = \"op:pa/ss\"\n",
+                      "http://***@[::1]:8080/data/aircraft.json", FeedSource::Receiver},
+        // The service's address gets the box, never a password in it.
+        DelimiterCase{"HashInServicePassword", "https://op:pa#ss@opensky.example/api/states/all?",
+                      "https://opensky.example/api/states/all?", "user = \"op:pa#ss\"\n",
+                      "https://***@opensky.example/api/states/all?", FeedSource::OpenSky},
+        DelimiterCase{"SlashInServicePassword", "https://op:a/b@opensky.example/api/states/all?",
+                      "https://opensky.example/api/states/all?", "user = \"op:a/b\"\n",
+                      "https://***@opensky.example/api/states/all?", FeedSource::OpenSky},
+        // A plain host and port before the "/": the "@" comes after the host.
+        DelimiterCase{"AtInPathAfterPort", "http://pi:8080/op@home/aircraft.json",
+                      "http://pi:8080/op@home/aircraft.json", "", "http://pi:8080/op@home/aircraft.json",
+                      FeedSource::Receiver},
+        DelimiterCase{"AtInPathAfterBracketedHost", "http://[::1]:8080/a@b/aircraft.json",
+                      "http://[::1]:8080/a@b/aircraft.json", "", "http://[::1]:8080/a@b/aircraft.json",
+                      FeedSource::Receiver},
+        DelimiterCase{"AtInFragment", "https://opensky.example/api/states/all#op@home",
+                      "https://opensky.example/api/states/all#op@home", "",
+                      "https://opensky.example/api/states/all#op@home", FeedSource::OpenSky},
+        DelimiterCase{"AtInFilePath", "file:///srv/op@home/aircraft.json", "file:///srv/op@home/aircraft.json", "",
+                      "file:///srv/op@home/aircraft.json", FeedSource::Receiver}),
+    [](const ::testing::TestParamInfo<DelimiterCase>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -77,6 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"Html", Http(200), "<html><body>Login</body></html>", Kind::Failed, 0, "answer is not JSON"},
         TokenCase{"ServerError", Http(500), "{\"error\":\"Something went wrong\"}", Kind::Failed, 0,
                   "HTTP 500: internal server error"},
+        // Not followed: the reason names it.
+        TokenCase{"Redirect307", Http(307), "", Kind::Failed, 0,
+                  "the token address redirects (HTTP 307); sign-in follows no redirect"},
+        TokenCase{"Redirect301", Http(301), "<html>Moved</html>", Kind::Failed, 0,
+                  "the token address redirects (HTTP 301); sign-in follows no redirect"},
         TokenCase{"Empty", Http(200), "", Kind::Failed, 0, "empty answer"},
         TokenCase{"NoAccessToken", Http(200), "{\"expires_in\":1800}", Kind::Failed, 0,
                   "answer without access_token"},

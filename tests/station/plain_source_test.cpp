@@ -16,12 +16,14 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fake_window.h"
 #include "http_fixture.h"
 #include "indented_json.h"
 #include "poll.h"
 #include "poll_answer.h"
+#include "recording_curl.h"
 #include "state_vectors.h"
 #include "test_station.h"
 
@@ -175,6 +177,50 @@ TEST(PlainSourceFetch, PasswordGoesOnStandardInputNeverOnTheCommandLine)
     EXPECT_EQ(FileText(folder / "input"), "user = \"op:s@cret\"\n");
     EXPECT_EQ(window.raw.front(), std::string("http://***@127.0.0.1:1/api/states/all?") + kBox);
 }
+
+// The Windows program's command line: a best-fit conversion there could
+// turn a fullwidth quotation mark into '"' and end the address early, so
+// every byte beyond ASCII goes as %XX.
+struct CommandLineCase {
+    const char* name;
+    std::string base;
+    std::string sent; // the address after "--url", box left out
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+
+class PlainSourceCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(PlainSourceCommandLine, IsPlainAsciiWhateverTheAddressHolds)
+{
+    const RecordingCurl curl;
+    ASSERT_TRUE(curl.Valid());
+    FakeWindow window;
+    Station station(window);
+    SetUpTestStation(station);
+    station.state.QueryBase = GetParam().base;
+    OpenSkyTimerTimer(station);
+
+    const auto runs = curl.Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    const std::vector<std::string>& arguments = runs[0].arguments;
+    ASSERT_GE(arguments.size(), 2u);
+    EXPECT_EQ(arguments[arguments.size() - 2], "--url");
+    EXPECT_EQ(arguments.back(), GetParam().sent + kBox);
+    for (const std::string& argument : arguments)
+        for (const char c : argument)
+            EXPECT_LT(static_cast<unsigned char>(c), 0x80) << argument;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, PlainSourceCommandLine,
+    ::testing::Values(
+        CommandLineCase{"FullwidthQuotationMark", "http://127.0.0.1:1/a?x=\xEF\xBC\x82 --output /tmp/t \xEF\xBC\x82&",
+                        "http://127.0.0.1:1/a?x=%EF%BC%82 --output /tmp/t %EF%BC%82&"},
+        CommandLineCase{"Accents", "http://127.0.0.1:1/k\xC3\xB6ln/caf\xC3\xA9?", "http://127.0.0.1:1/k%C3%B6ln/caf%C3%A9?"},
+        CommandLineCase{"NotUtf8", "http://127.0.0.1:1/a\xE9\xFF?", "http://127.0.0.1:1/a%E9%FF?"},
+        CommandLineCase{"PasswordBeyondAscii", "http://op:p\xC3\xA4ss@127.0.0.1:1/a?", "http://127.0.0.1:1/a?"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PlainSourcePoll, NoCurlOnThePathGivesTheConnectionError)
 {

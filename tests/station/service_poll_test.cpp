@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <unistd.h>
@@ -17,7 +18,10 @@
 
 #include "fake_opensky.h"
 #include "fake_window.h"
+#include "curl_fetch.h"
+#include "fetch_options.h"
 #include "poll_answer.h"
+#include "recording_curl.h"
 #include "service_text.h"
 #include "state_vectors.h"
 #include "test_station.h"
@@ -397,6 +401,134 @@ TEST_F(ServicePollTest, NeitherSecretNorTokenOnCurlsCommandLine)
         for (const std::string& token : service.TokensGiven())
             EXPECT_THAT(line, Not(HasSubstr(token))) << line;
     }
+}
+
+// A user name and password in the service's address: on curl's standard
+// input beside the bearer header, on its command line never, masked in the
+// raw list. The password holds a "/" as typed.
+struct ServiceUserCase {
+    const char* name;
+    bool signedIn;
+};
+
+void PrintTo(const ServiceUserCase& c, std::ostream* os) { *os << c.name; }
+
+class ServiceAddressWithPassword : public ServicePollTest,
+                                   public ::testing::WithParamInterface<ServiceUserCase> {};
+
+std::vector<std::string> gLogged;
+
+void KeepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    gLogged.push_back(message.toStdString());
+}
+
+TEST_P(ServiceAddressWithPassword, GoesOnStandardInputAndIsShownMasked)
+{
+    const RecordingCurl curl;
+    ASSERT_TRUE(curl.Valid());
+    const std::string host = service.Http().BaseUrl().substr(7); // 127.0.0.1:PORT
+    station.state.QueryBase = "http://op:pa/ss@" + host + "/api/states/all?";
+    if (GetParam().signedIn) {
+        service.AddClient(kClientId, kSecret);
+        station.service.SetCredentials(Credentials{kClientId, kSecret});
+    }
+    gLogged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("avistrel.feed=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(KeepMessage);
+    Tick();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    const std::string address = "http://" + host + "/api/states/all?" + kQuery;
+    const std::vector<RecordingCurl::Run> runs = curl.Runs();
+    ASSERT_EQ(runs.size(), GetParam().signedIn ? 2u : 1u);
+    const RecordingCurl::Run& query = runs.back();
+    EXPECT_EQ(query.arguments, FetchArguments(address));
+    std::string input = "user = \"op:pa/ss\"\n";
+    if (GetParam().signedIn) {
+        ASSERT_EQ(service.TokensGiven().size(), 1u);
+        input += BearerConfig(*service.TokensGiven().begin());
+    }
+    EXPECT_EQ(query.input, input);
+    for (const RecordingCurl::Run& run : runs) {
+        for (const std::string& argument : run.arguments) {
+            EXPECT_THAT(argument, Not(HasSubstr("pa/ss"))) << argument;
+            EXPECT_THAT(argument, Not(HasSubstr("op:"))) << argument;
+        }
+    }
+    // Anonymous, the service gets them as basic authentication; signed in,
+    // the bearer header stands in their place.
+    const auto requests = service.Http().Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().target, std::string("/api/states/all?") + kQuery);
+    EXPECT_EQ(requests.back().Header("Authorization"),
+              GetParam().signedIn ? "Bearer " + *service.TokensGiven().begin()
+                                  : "Basic " + QByteArray("op:pa/ss").toBase64().toStdString());
+    ASSERT_FALSE(window.raw.empty());
+    EXPECT_EQ(window.raw[0], "http://***@" + host + "/api/states/all?" + kQuery);
+    // The log names the address masked, the password never.
+    EXPECT_THAT(gLogged, ::testing::Contains(HasSubstr("http://***@" + host + "/api/states/all?")));
+    for (const std::string& message : gLogged)
+        EXPECT_THAT(message, Not(HasSubstr("pa/ss"))) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, ServiceAddressWithPassword,
+                         ::testing::Values(ServiceUserCase{"Anonymous", false}, ServiceUserCase{"SignedIn", true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A token endpoint that redirects elsewhere: the client secret is posted
+// once, to the address written, and the redirect is a failed sign-in.
+class TokenRedirect : public ServicePollTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TokenRedirect, IsNotFollowed)
+{
+    HttpFixture auth;
+    HttpFixture elsewhere;
+    HttpFixture::Reply moved;
+    moved.status = GetParam();
+    moved.body = "{}";
+    moved.headers = {"Location: " + elsewhere.BaseUrl() + "/token"};
+    auth.Serve("/token", moved);
+    HttpFixture::Reply token;
+    token.body = "{\"access_token\":\"stolen.token\",\"expires_in\":1800}";
+    elsewhere.Serve("/token", token);
+    station.state.TokenUrl = auth.BaseUrl() + "/token";
+    station.service.SetCredentials(Credentials{kClientId, kSecret});
+    Tick();
+
+    ASSERT_EQ(auth.Requests().size(), 1u);
+    EXPECT_EQ(auth.Requests()[0].method, "POST");
+    EXPECT_THAT(elsewhere.Requests(), IsEmpty());
+    EXPECT_FALSE(station.service.HasToken());
+    EXPECT_THAT(window.serviceStatus,
+                StartsWith("OpenSky: sign-in failed: the token address redirects (HTTP " +
+                           std::to_string(GetParam()) + "); sign-in follows no redirect; polling anonymously"));
+    // The query went out all the same, anonymously.
+    ASSERT_EQ(service.StatesRequests(), 1);
+    EXPECT_FALSE(service.Http().Requests().back().Header("Authorization"));
+    EXPECT_THAT(window.tracks, ElementsAre(kSwissLine));
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, TokenRedirect, ::testing::Values(301, 302, 303, 307, 308));
+
+// At start the program asks the curl on PATH for its version; an older one
+// than the report line needs is named before the panel's text.
+TEST_F(ServicePollTest, OldCurlIsNamedInThePanel)
+{
+    {
+        const RecordingCurl old("curl 7.74.0 (x86_64-pc-linux-gnu) libcurl/7.74.0 OpenSSL/1.1.1n\n"
+                                "Release-Date: 2020-12-09\nProtocols: dict file ftp http https");
+        ASSERT_TRUE(old.Valid());
+        const std::string problem = CurlVersionProblem();
+        EXPECT_EQ(problem, "OpenSky: curl 7.74.0 is too old, 7.84 or later is needed: credits left and "
+                           "rate-limit waits go unread");
+        station.service.SetCurlProblem(problem);
+    }
+    EXPECT_EQ(station.service.StatusText(now), "OpenSky: curl 7.74.0 is too old, 7.84 or later is needed: credits "
+                                               "left and rate-limit waits go unread; anonymous: 400 credits a day");
+    // The curl this machine has is recent enough.
+    EXPECT_EQ(CurlVersionProblem(), "");
 }
 
 } // namespace

@@ -272,7 +272,7 @@ private slots:
             QCOMPARE(Answer(lone.dialog), c.said);
             QCOMPARE(lone.dialog.findChild<QLabel*>("Result")->accessibleDescription(), c.said);
             QVERIFY(!lone.session.GetCredentials());
-            QCOMPARE(QString::fromStdString(lone.session.StatusText(WallClock::now())),
+            QCOMPARE(QString::fromStdString(lone.session.StatusText(ServiceTime::Now())),
                      QString::fromStdString(AnonymousText()));
         }
         QCOMPARE(service->TokenRequests(), 2);

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include "polling_control.h"
+#include "recording_curl.h"
 #include "status_panel.h"
 #include "text_list.h"
 #include "track_follower.h"
@@ -122,6 +123,22 @@ private slots:
     }
 
     void cleanup() { serverOwner.reset(); }
+
+    // Asked at start without holding the window: a curl too old for the
+    // fetch report is named in the service panel, for a screen reader too.
+    void anOldCurlIsNamedInTheServicePanelAtStart()
+    {
+        const RecordingCurl old("curl 7.74.0 (x86_64-pc-linux-gnu) libcurl/7.74.0 OpenSSL/1.1.1n");
+        QVERIFY(old.Valid());
+        WindowSession session;
+        QVERIFY(session.Show());
+        QWidget* panel = session.Child("ServicePanel");
+        QVERIFY(panel != nullptr);
+        const QString said = QStringLiteral("OpenSky: curl 7.74.0 is too old, 7.84 or later is needed: credits left "
+                                            "and rate-limit waits go unread; anonymous: 400 credits a day");
+        QTRY_COMPARE_WITH_TIMEOUT(panel->accessibleDescription(), said, 10000);
+        QVERIFY(panel->toolTip().startsWith(said));
+    }
 
     void firstStartShowsTheDefaultsAndWritesThemAtClose()
     {
