@@ -109,6 +109,7 @@ void PrintValues(const std::string& add, double lat, double lon, double alt, con
     Print("Rotator", rotator.address);
     Print("RotMinEl", rotator.minElevation);
     Print("RotStep", rotator.step);
+    Print("RotatorKept", rotator.keptAddress);
     Print("SkyOpen", sky.open);
     Print("SkyGeometry", sky.geometry);
     Print("SkyRange", sky.range);
