@@ -22,7 +22,9 @@ bool IsChosenAddress(const StationState& st, const std::string& address)
 
 } // namespace
 
-int FollowedLine(const Station& station)
+int FollowedLine(const Station& station) { return FollowedLine(station, station.window.TrackLines()); }
+
+int FollowedLine(const Station& station, const std::vector<std::string>& trackLines)
 {
     const StationState& st = station.state;
     if (st.TrackNr <= 0)
@@ -31,7 +33,7 @@ int FollowedLine(const Station& station)
     int byAddress = 0;
     int position = 0;
     // Cut as the follower cuts, so that both agree on odd lines too.
-    for (const std::string& fullLine : station.window.TrackLines()) {
+    for (const std::string& fullLine : trackLines) {
         ++position;
         const BoundedText<100> line = fullLine;
         std::string_view rest = line.str();

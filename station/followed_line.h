@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "station.h"
 
@@ -15,6 +16,8 @@
 // call signs cut as FollowTrack cuts them. 0 when no track is chosen or none
 // matches.
 int FollowedLine(const Station& station);
+// The same for lines already read from the window.
+int FollowedLine(const Station& station, const std::vector<std::string>& trackLines);
 
 // The followed aircraft among the latest poll's records; null when no track
 // is chosen or none matches. Reads no list, so it holds during a fetch too.

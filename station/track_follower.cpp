@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "followed_line.h"
 #include "text_position.h"
@@ -41,12 +42,13 @@ void FollowTrack(Station& station)
         return;
 
     // Two aircraft may share the call sign; devices stay on the chosen one.
-    const int followed = FollowedLine(station);
+    const std::vector<std::string> lines = station.window.TrackLines();
+    const int followed = FollowedLine(station, lines);
     std::string followedValue;
     int position = 0;
     bool found = false;
     st.DdeValue = "";
-    for (const std::string& fullLine : station.window.TrackLines()) {
+    for (const std::string& fullLine : lines) {
         ++position;
         const BoundedText<100> line = fullLine;
         const std::string_view rest = WithoutNumberPrefix(line.str());
