@@ -59,7 +59,6 @@ RotatorDialog::RotatorDialog(const RotatorSettings& settings, const RotatorClien
     hostProblem_->setObjectName(QStringLiteral("RotatorHostProblem"));
     hostProblem_->setAccessibleName(QStringLiteral("Host problem"));
     hostProblem_->setTextFormat(Qt::PlainText);
-    hostProblem_->setWordWrap(true);
     hostProblem_->hide();
     port_ = new QSpinBox(this);
     port_->setObjectName(QStringLiteral("RotatorPort"));
@@ -81,7 +80,8 @@ RotatorDialog::RotatorDialog(const RotatorSettings& settings, const RotatorClien
     auto* form = new QFormLayout;
     form->addRow(on_);
     form->addRow(QStringLiteral("&Host:"), host_);
-    form->addRow(QString(), hostProblem_);
+    // Across the whole row, unwrapped: the dialog widens to the reason.
+    form->addRow(hostProblem_);
     form->addRow(QStringLiteral("&Port:"), port_);
     form->addRow(QStringLiteral("&Minimum elevation:"), minElevation_);
     form->addRow(QStringLiteral("&Step:"), step_);
