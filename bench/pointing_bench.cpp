@@ -167,7 +167,7 @@ void BM_PointingError(benchmark::State& state)
     RotatorClient client(timing);
     AimPredictor predictor(station, client);
     station.publicationListener = &predictor;
-    client.Configure(ReadRotatorOptions(RotatorSettings{daemon.Address(), "0", step}));
+    client.Configure(ReadRotatorOptions(RotatorSettings{daemon.Address(), "0", step, {}}));
     if (!QTest::qWaitFor([&] { return client.state() == RotatorClient::State::Ready; }, 5000)) {
         state.SkipWithError(client.FullText().c_str());
         return;

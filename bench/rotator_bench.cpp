@@ -30,7 +30,7 @@ void BM_PublicationToRotctld(benchmark::State& state)
     RotatorClient client;
     RotatorFollower follower(client);
     station.publicationListener = &follower;
-    client.Configure(ReadRotatorOptions(RotatorSettings{rotctld.Address(), "0", "1.0"}));
+    client.Configure(ReadRotatorOptions(RotatorSettings{rotctld.Address(), "0", "1.0", {}}));
     if (!QTest::qWaitFor([&] { return client.state() == RotatorClient::State::Ready; }, 5000)) {
         state.SkipWithError(client.FullText().c_str());
         return;

@@ -9,6 +9,9 @@
 // "Receiver: 183 aircraft, 41 in the box, newest 0.4 s old".
 std::string ReceiverPanelText(const ReceiverReading& reading);
 
+// The panel's text before the first poll.
+inline constexpr const char* kReceiverNotAskedYet = "Receiver: not asked yet";
+
 // The panel's text when the fetch brought nothing back.
 inline constexpr const char* kReceiverNoAnswer = "Receiver: no answer";
 

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "angle_text.h"
+#include "followed_line.h"
 #include "format_fixed.h"
 #include "predict_options.h"
 #include "rotator_client.h"
@@ -67,12 +68,8 @@ void AimPredictor::Tick()
 {
     const StationState& st = station_.state;
     const PredictOptions options = ReadPredictOptions(station_.predict);
-    const AircraftRecord* chosen = nullptr;
-    if (steering_ && options.enabled && st.Running && st.TrackNr > 0) {
-        for (const AircraftRecord& record : station_.aircraft)
-            if (st.TrackCall == std::string_view(record.callSign))
-                chosen = &record; // the last one, as the follower publishes it last
-    }
+    const AircraftRecord* chosen =
+        steering_ && options.enabled && st.Running ? FollowedAircraft(station_) : nullptr;
     if (!chosen) {
         // Nothing to aim at: the antenna stays where the last command sent it.
         if (latest_) {

@@ -15,9 +15,9 @@ class QTimer;
 
 // Steers the rotator between polls to where the chosen aircraft is now, not
 // where it was when last reported. Once a second, while data requests are on
-// and a track is chosen, it moves the chosen aircraft of the latest poll (the
-// last record whose call sign is TrackCall) on along its track and aims at
-// the look angles of that position, under the rotator's step rule.
+// and a track is chosen, it moves the chosen aircraft of the latest poll
+// (FollowedAircraft) on along its track and aims at the look angles of that
+// position, under the rotator's step rule.
 //
 // It stands in the station's publication chain in front of the follower:
 // the published value is untouched, but a found aircraft whose motion is

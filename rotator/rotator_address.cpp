@@ -1,5 +1,6 @@
 #include "rotator_address.h"
 
+#include <cctype>
 #include <charconv>
 #include <system_error>
 
@@ -26,7 +27,97 @@ bool PlainHost(std::string_view host)
     return true;
 }
 
+bool HexGroup(std::string_view group)
+{
+    if (group.empty() || group.size() > 4)
+        return false;
+    for (const char c : group)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+bool DottedQuad(std::string_view text)
+{
+    int parts = 0;
+    while (true) {
+        const std::size_t dot = text.find('.');
+        const std::string_view part = text.substr(0, dot);
+        unsigned value = 0;
+        const auto parsed = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (part.empty() || part.size() > 3 || parsed.ptr != part.data() + part.size() || value > 255)
+            return false;
+        ++parts;
+        if (dot == std::string_view::npos)
+            break;
+        text.remove_prefix(dot + 1);
+    }
+    return parts == 4;
+}
+
+// The groups of one side of "::"; the last group of the address may be a
+// dotted IPv4 address, worth two.
+bool Groups(std::string_view side, bool last, int& count)
+{
+    if (side.empty())
+        return true;
+    while (true) {
+        const std::size_t colon = side.find(':');
+        const std::string_view group = side.substr(0, colon);
+        if (colon == std::string_view::npos && last && group.find('.') != std::string_view::npos) {
+            count += 2;
+            return DottedQuad(group);
+        }
+        if (!HexGroup(group))
+            return false;
+        ++count;
+        if (colon == std::string_view::npos)
+            return true;
+        side.remove_prefix(colon + 1);
+    }
+}
+
+bool IPv6Literal(std::string_view host)
+{
+    // A zone ("fe80::1%eth0") names an interface, not part of the address.
+    host = host.substr(0, host.find('%'));
+    const std::size_t gap = host.find("::");
+    int count = 0;
+    if (gap == std::string_view::npos)
+        return Groups(host, true, count) && count == 8;
+    if (host.find("::", gap + 1) != std::string_view::npos)
+        return false;
+    const std::string_view right = host.substr(gap + 2);
+    return Groups(host.substr(0, gap), right.empty(), count) && Groups(right, true, count) && count <= 7;
+}
+
+bool NameCharacter(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    // Bytes above ASCII: a name in another script, for the resolver to judge.
+    return std::isalnum(byte) || c == '-' || c == '_' || c == '.' || byte >= 0x80;
+}
+
 } // namespace
+
+std::string HostProblem(std::string_view host)
+{
+    const std::string quoted = "\"" + std::string(host) + "\"";
+    if (host.empty())
+        return "no host";
+    if (!PlainHost(host))
+        return quoted + " has characters no host name has";
+    if (host.find(':') != std::string_view::npos)
+        return IPv6Literal(host) ? std::string() : quoted + " is not an IPv6 address";
+    for (const char c : host)
+        if (!NameCharacter(c))
+            return quoted + " has characters no host name has";
+    // One dot may end a name ("rotor.example."); none may begin it or stand
+    // beside another.
+    if (host.front() == '.' || host.find("..") != std::string_view::npos)
+        return quoted + " has an empty part between dots";
+    return {};
+}
 
 std::string RotatorAddress::Shown() const
 {
@@ -58,8 +149,8 @@ RotatorAddress ParseRotatorAddress(std::string_view text)
     }
     if (host.empty())
         return Refused("\"" + std::string(text) + "\" has no host");
-    if (!PlainHost(host))
-        return Refused("\"" + std::string(text) + "\" has characters no host name has");
+    if (const std::string problem = HostProblem(host); !problem.empty())
+        return Refused("\"" + std::string(text) + "\": " + problem);
 
     if (portText.empty())
         return Refused("\"" + std::string(text) + "\" has no port (write host:4533)");

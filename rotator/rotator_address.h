@@ -16,5 +16,10 @@ struct RotatorAddress {
     std::string Shown() const;
 };
 
+// Why `host` (without brackets) cannot name the computer rotctld runs on:
+// empty, characters no host name has, a malformed IPv6 address, an empty
+// part between dots. Empty when it can.
+std::string HostProblem(std::string_view host);
+
 // An empty text is not an address; callers treat it as "off" before asking.
 RotatorAddress ParseRotatorAddress(std::string_view text);

@@ -1,5 +1,6 @@
 #include "rotator_client.h"
 
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QTimer>
 #include <string_view>
@@ -145,6 +146,9 @@ void RotatorClient::Connect()
     retryTimer_->stop();
     DropSocket();
     socket_ = new QTcpSocket(this);
+    // rotctld is on the station's own network, never behind a proxy that
+    // http_proxy or the desktop names for the web.
+    socket_->setProxy(QNetworkProxy::NoProxy);
     socket_->setReadBufferSize(kSocketBuffer);
     connect(socket_, &QTcpSocket::connected, this, &RotatorClient::OnConnected);
     connect(socket_, &QTcpSocket::readyRead, this, &RotatorClient::OnReadyRead);

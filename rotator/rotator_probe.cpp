@@ -1,5 +1,6 @@
 #include "rotator_probe.h"
 
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -23,8 +24,9 @@ RotatorProbe::RotatorProbe(QObject* parent) : QObject(parent), deadline_(new QTi
     });
 }
 
-void RotatorProbe::Start(const RotatorAddress& address, int timeoutMs)
+void RotatorProbe::Cancel()
 {
+    deadline_->stop();
     if (socket_) {
         socket_->disconnect(this);
         socket_->abort();
@@ -32,12 +34,20 @@ void RotatorProbe::Start(const RotatorAddress& address, int timeoutMs)
     }
     socket_ = nullptr;
     reader_.Clear();
+}
+
+void RotatorProbe::Start(const RotatorAddress& address, int timeoutMs)
+{
+    Cancel();
     if (!address.ok()) {
         End(false, address.error);
         return;
     }
     reply_ = ReplyCollector(ReplyCollector::Expect::Position);
     socket_ = new QTcpSocket(this);
+    // rotctld is on the station's own network, never behind a proxy that
+    // http_proxy or the desktop names for the web.
+    socket_->setProxy(QNetworkProxy::NoProxy);
     connect(socket_, &QTcpSocket::connected, this, [this] {
         socket_->write(kGetPositionCommand.data(), static_cast<qint64>(kGetPositionCommand.size()));
     });

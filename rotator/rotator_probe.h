@@ -18,6 +18,8 @@ public:
     explicit RotatorProbe(QObject* parent = nullptr);
 
     void Start(const RotatorAddress& address, int timeoutMs = 5000);
+    // Drops a test under way without a report.
+    void Cancel();
     bool Running() const { return socket_ != nullptr; }
 
 signals:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bounded_text.h"
+#include "followed_line.h"
 #include "parse_number.h"
 #include "poll.h"
 #include "text_position.h"
@@ -48,6 +49,7 @@ void SwitchOff(Station& station)
 void RejectTrackNumber(Station& station)
 {
     StopRequests(station);
+    station.state.TrackAddress.clear();
     ResetPublishedValue(station);
     station.window.SetFieldText(Field::Edit7, "0");
 }
@@ -70,6 +72,8 @@ void ChooseTrack(Station& station, std::int32_t n)
     StationState& st = station.state;
     WindowPort& window = station.window;
     st.TrackCall = CallSignOfLine(window, n);
+    // The aircraft on the line the operator chose, as the list showed it.
+    st.TrackAddress = AddressOfLine(station, n, st.TrackCall.str());
     window.SetStatusText(0, "");
     const BoundedText<20> announced = st.TrackCall.str() + "/---/---/---";
     window.SetStatusText(1, announced.str());

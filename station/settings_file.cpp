@@ -17,7 +17,7 @@ namespace {
 enum Key {
     kAdd, kLat, kLon, kAlt, kLocator, kRadius,
     kTokenUrl, kPollSeconds,
-    kRotator, kRotMinEl, kRotStep,
+    kRotator, kRotMinEl, kRotStep, kRotatorKept,
     kSkyOpen, kSkyGeometry, kSkyRange,
     kPredict, kPredictMaxSeconds,
     kKeyCount
@@ -41,6 +41,7 @@ const KeyInfo kKeys[kKeyCount] = {
     {"Rotator", kRotatorDefaults.address.c_str()},
     {"RotMinEl", kRotatorDefaults.minElevation.c_str()},
     {"RotStep", kRotatorDefaults.step.c_str()},
+    {"RotatorKept", kRotatorDefaults.keptAddress.c_str()},
     {"SkyOpen", kSkyDefaults.open.c_str()},
     {"SkyGeometry", kSkyDefaults.geometry.c_str()},
     {"SkyRange", kSkyDefaults.range.c_str()},
@@ -84,6 +85,7 @@ void IniFileLesen(Station& station)
     station.rotator.address = values[kRotator];
     station.rotator.minElevation = values[kRotMinEl];
     station.rotator.step = values[kRotStep];
+    station.rotator.keptAddress = values[kRotatorKept];
     station.sky.open = values[kSkyOpen];
     station.sky.geometry = values[kSkyGeometry];
     station.sky.range = values[kSkyRange];
@@ -146,6 +148,7 @@ void IniFileSchreiben(Station& station)
     values[kRotator] = station.rotator.address;
     values[kRotMinEl] = station.rotator.minElevation;
     values[kRotStep] = station.rotator.step;
+    values[kRotatorKept] = station.rotator.keptAddress;
     values[kSkyOpen] = station.sky.open;
     values[kSkyGeometry] = station.sky.geometry;
     values[kSkyRange] = station.sky.range;

@@ -24,6 +24,9 @@ struct StationState {
     BoundedText<20> AzElDis;
     std::int32_t TrackNr = 0; // > 0: a track is followed
     BoundedText<8> TrackCall;
+    // The chosen line's transponder address, from its aircraft record; tells
+    // apart two aircraft that share TrackCall. May be empty.
+    std::string TrackAddress;
     BoundedText<50> DdeValue;
     bool Running = false;     // data requests are on
     std::string CurDir;

@@ -2,7 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "followed_line.h"
 #include "text_position.h"
 
 namespace {
@@ -39,9 +41,15 @@ void FollowTrack(Station& station)
     if (st.TrackNr <= 0)
         return;
 
+    // Two aircraft may share the call sign; devices stay on the chosen one.
+    const std::vector<std::string> lines = station.window.TrackLines();
+    const int followed = FollowedLine(station, lines);
+    std::string followedValue;
+    int position = 0;
     bool found = false;
     st.DdeValue = "";
-    for (const std::string& fullLine : station.window.TrackLines()) {
+    for (const std::string& fullLine : lines) {
+        ++position;
         const BoundedText<100> line = fullLine;
         const std::string_view rest = WithoutNumberPrefix(line.str());
         const std::string_view call = TextBefore(rest, ":");
@@ -58,6 +66,8 @@ void FollowTrack(Station& station)
         st.DdeValue += "/";
         st.DdeValue += NextNumber(numbers, "k");
         PublishValue(station);
+        if (position == followed)
+            followedValue = st.DdeValue.str();
         // Every matching line is published in turn; the last one stays.
         found = true;
     }
@@ -67,6 +77,13 @@ void FollowTrack(Station& station)
         station.window.SetStatusText(0, "");
         PublishValue(station);
     }
+    // Once per poll, so that a rotator is never sent from one to the other.
+    if (station.publicationListener) {
+        if (found)
+            station.publicationListener->Published(followedValue, true);
+        else
+            station.publicationListener->Published(kResetValue, false);
+    }
 }
 
 void PublishValue(Station& station)
@@ -74,8 +91,6 @@ void PublishValue(Station& station)
     const std::string& value = station.state.DdeValue.str();
     station.window.SetStatusText(1, "DDE= " + value);
     station.window.SetDdeItemText(value);
-    if (station.publicationListener)
-        station.publicationListener->Published(value, value != kResetValue);
 }
 
 void ResetPublishedValue(Station& station)

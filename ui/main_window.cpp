@@ -18,10 +18,12 @@
 #include "form_lifecycle.h"
 #include "number_fields.h"
 #include "polling_control.h"
+#include "receiver_texts.h"
 #include "rotator_panel.h"
 #include "secret_store.h"
 #include "settings_file.h"
 #include "sky_link.h"
+#include "source_choice.h"
 #include "status_panel.h"
 #include "text_list.h"
 #include "text_list_view.h"
@@ -356,6 +358,13 @@ void TForm1::ShowDdeState()
 
 void TForm1::RefreshServiceStatus()
 {
+    // A receiver's text stands until the next poll replaces it; the
+    // service's says nothing about a receiver.
+    if (SourceOfAddress(station_.state.QueryBase) == FeedSource::Receiver) {
+        if (servicePanel_->text().isEmpty())
+            SetServiceStatus(kReceiverNotAskedYet);
+        return;
+    }
     // Between polls only a wait's countdown changes; an unchanged text is
     // not set again.
     SetServiceStatus(station_.service.StatusText(station_.clock()));

@@ -43,17 +43,23 @@ RotatorDialog::RotatorDialog(const RotatorSettings& settings, const RotatorClien
     setObjectName(QStringLiteral("RotatorDialog"));
     setWindowTitle(QStringLiteral("Rotator"));
     const RotatorOptions options = ReadRotatorOptions(settings);
-    const RotatorAddress address = ParseRotatorAddress(settings.address);
+    // Switched off, the rotator keeps its address for the next time.
+    const std::string& stored = settings.address.empty() ? settings.keptAddress : settings.address;
+    const RotatorAddress address = ParseRotatorAddress(stored);
     wasOn_ = client.state() != RotatorClient::State::Off && !settings.address.empty();
+    keptAddress_ = settings.keptAddress;
 
     on_ = new QCheckBox(QStringLiteral("Steer the rotator"), this);
     on_->setObjectName(QStringLiteral("RotatorOn"));
     on_->setChecked(!settings.address.empty());
     host_ = new QLineEdit(this);
     host_->setObjectName(QStringLiteral("RotatorHost"));
-    host_->setText(QString::fromStdString(address.ok() ? address.host
-                                          : settings.address.empty() ? kDefaultHost
-                                                                     : settings.address));
+    host_->setText(QString::fromStdString(address.ok() ? address.host : stored.empty() ? kDefaultHost : stored));
+    hostProblem_ = new QLabel(this);
+    hostProblem_->setObjectName(QStringLiteral("RotatorHostProblem"));
+    hostProblem_->setAccessibleName(QStringLiteral("Host problem"));
+    hostProblem_->setTextFormat(Qt::PlainText);
+    hostProblem_->hide();
     port_ = new QSpinBox(this);
     port_->setObjectName(QStringLiteral("RotatorPort"));
     port_->setRange(1, 65535);
@@ -74,6 +80,8 @@ RotatorDialog::RotatorDialog(const RotatorSettings& settings, const RotatorClien
     auto* form = new QFormLayout;
     form->addRow(on_);
     form->addRow(QStringLiteral("&Host:"), host_);
+    // Across the whole row, unwrapped: the dialog widens to the reason.
+    form->addRow(hostProblem_);
     form->addRow(QStringLiteral("&Port:"), port_);
     form->addRow(QStringLiteral("&Minimum elevation:"), minElevation_);
     form->addRow(QStringLiteral("&Step:"), step_);
@@ -89,9 +97,15 @@ RotatorDialog::RotatorDialog(const RotatorSettings& settings, const RotatorClien
     connect(testDebounce_, &QTimer::timeout, this, &RotatorDialog::StartTest);
     connect(probe_, &RotatorProbe::Finished, this, &RotatorDialog::ShowTest);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        // Off, a host that cannot be used is only not kept.
+        if (on_->isChecked() && !ShowHostProblem())
+            return;
         emit Chosen(Settings(), wasOn_ && !on_->isChecked());
         accept();
     });
+    // A result or a complaint about other fields would mislead.
+    connect(host_, &QLineEdit::textChanged, this, &RotatorDialog::FieldsChanged);
+    connect(port_, &QSpinBox::valueChanged, this, &RotatorDialog::FieldsChanged);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
@@ -100,6 +114,8 @@ RotatorSettings RotatorDialog::Settings() const
     RotatorSettings settings;
     if (on_->isChecked())
         settings.address = AddressText();
+    else
+        settings.keptAddress = HostProblemText().empty() ? AddressText() : keptAddress_;
     settings.minElevation = SettingNumberText(minElevation_->value());
     settings.step = SettingNumberText(step_->value());
     return settings;
@@ -107,18 +123,60 @@ RotatorSettings RotatorDialog::Settings() const
 
 void RotatorDialog::StartTest()
 {
+    if (!ShowHostProblem()) {
+        ShowTest(false, "the host above cannot be used");
+        return;
+    }
     testResult_->setText(QStringLiteral("testing\u2026"));
+    testResult_->setAccessibleDescription(testResult_->text());
     probe_->Start(ParseRotatorAddress(AddressText()), kTestTimeoutMs);
 }
 
-std::string RotatorDialog::AddressText() const
+void RotatorDialog::FieldsChanged()
+{
+    testDebounce_->stop();
+    probe_->Cancel();
+    testResult_->clear();
+    testResult_->setAccessibleDescription(QString());
+    hostProblem_->clear();
+    hostProblem_->hide();
+    host_->setAccessibleDescription(QString());
+}
+
+std::string RotatorDialog::HostProblemText() const
+{
+    const std::string host = HostText();
+    if (host.empty())
+        return "Enter the host that rotctld runs on, such as localhost.";
+    const std::string problem = HostProblem(host);
+    return problem.empty() ? problem : "Host " + problem + ".";
+}
+
+bool RotatorDialog::ShowHostProblem()
+{
+    const QString problem = ToWindowText(HostProblemText());
+    hostProblem_->setText(problem);
+    hostProblem_->setVisible(!problem.isEmpty());
+    host_->setAccessibleDescription(problem);
+    if (problem.isEmpty())
+        return true;
+    host_->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+std::string RotatorDialog::HostText() const
 {
     QString host = host_->text().trimmed();
     // An IPv6 address typed with its brackets.
     if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
         host = host.mid(1, host.size() - 2);
+    return FromWindowText(host);
+}
+
+std::string RotatorDialog::AddressText() const
+{
     RotatorAddress address;
-    address.host = FromWindowText(host);
+    address.host = HostText();
     address.port = static_cast<std::uint16_t>(port_->value());
     return address.Shown();
 }

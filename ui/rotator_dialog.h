@@ -21,7 +21,8 @@ class RotatorDialog : public QDialog {
 public:
     RotatorDialog(const RotatorSettings& settings, const RotatorClient& client, QWidget* parent = nullptr);
 
-    // The settings as the fields hold them; an empty address when off.
+    // The settings as the fields hold them; off, an empty address and the
+    // fields' address kept.
     RotatorSettings Settings() const;
 
 signals:
@@ -29,12 +30,20 @@ signals:
     void Chosen(const RotatorSettings& settings, bool switchedOff);
 
 private:
+    std::string HostText() const;    // without blanks and brackets
     std::string AddressText() const; // "host:port" from the two fields
+    // Why the host field cannot be used, as a sentence; empty when it can.
+    std::string HostProblemText() const;
+    // Shows the reason under the field and puts the cursor there; false
+    // when there is one.
+    bool ShowHostProblem();
+    void FieldsChanged();
     void StartTest();
     void ShowTest(bool ok, const std::string& text);
 
     QCheckBox* on_;
     QLineEdit* host_;
+    QLabel* hostProblem_;
     QSpinBox* port_;
     QDoubleSpinBox* minElevation_;
     QDoubleSpinBox* step_;
@@ -42,4 +51,5 @@ private:
     QTimer* testDebounce_;
     RotatorProbe* probe_;
     bool wasOn_;
+    std::string keptAddress_; // as read, for an off dialog whose host is unusable
 };

@@ -86,7 +86,7 @@ struct Rig {
     {
         if (!daemon.Listen())
             return false;
-        client.Configure(ReadRotatorOptions(RotatorSettings{daemon.Address(), "0", "0.1"}));
+        client.Configure(ReadRotatorOptions(RotatorSettings{daemon.Address(), "0", "0.1", {}}));
         return WaitFor([&] { return client.state() == RotatorClient::State::Ready && client.Position(); });
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -11,21 +12,21 @@
 #include "aim_rules.h"
 #include "rotctld_protocol.h"
 
-// hamlib's dummy rotator (rotctld -m 1) on a free loopback port, started by
-// the test and ended with it.
+// hamlib's dummy rotator (rotctld -m 1) on a free port of `host` (loopback
+// unless a test names another address of this computer), started by the test
+// and ended with it.
 class RealRotctld {
 public:
-    RealRotctld()
+    explicit RealRotctld(const QString& host = QStringLiteral("127.0.0.1")) : host_(host)
     {
         {
             QTcpServer free;
-            if (free.listen(QHostAddress::LocalHost))
+            if (free.listen(QHostAddress(host_)))
                 port_ = free.serverPort();
         }
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral("rotctld"),
-                       {QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-T"), QStringLiteral("127.0.0.1"),
-                        QStringLiteral("-t"), QString::number(port_)});
+        process_.start(QStringLiteral("rotctld"), {QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-T"),
+                                                   host_, QStringLiteral("-t"), QString::number(port_)});
     }
     ~RealRotctld()
     {
@@ -45,14 +46,15 @@ public:
         return QTest::qWaitFor([this] { return Position().has_value(); }, 10000);
     }
 
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string Address() const { return host_.toStdString() + ":" + std::to_string(port_); }
 
     // Asks the daemon itself where the dummy points, on a connection of the
     // test's own. Empty when it does not answer properly.
     std::optional<Aim> Position() const
     {
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port_);
+        socket.setProxy(QNetworkProxy::NoProxy);
+        socket.connectToHost(QHostAddress(host_), port_);
         if (!socket.waitForConnected(1000))
             return std::nullopt;
         socket.write("p\n");
@@ -78,6 +80,7 @@ public:
     }
 
 private:
+    QString host_;
     quint16 port_ = 0;
     QProcess process_;
 };

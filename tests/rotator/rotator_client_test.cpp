@@ -33,7 +33,7 @@ RotatorClient::Timing QuickTiming()
 RotatorOptions Options(const std::string& address, const std::string& minElevation = "0",
                        const std::string& step = "1.0")
 {
-    return ReadRotatorOptions(RotatorSettings{address, minElevation, step});
+    return ReadRotatorOptions(RotatorSettings{address, minElevation, step, {}});
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms = 5000) { return QTest::qWaitFor(done, ms); }

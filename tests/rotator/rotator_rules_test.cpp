@@ -64,8 +64,47 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"PortWithSign", "localhost:+4533", "", 0, "is not a number"},
                       AddressCase{"PortWithLetters", "localhost:45x3", "", 0, "is not a number"},
                       AddressCase{"BlankInHost", "my host:4533", "", 0, "characters no host name has"},
-                      AddressCase{"BracketInsideBrackets", "[[::1]:4533", "", 0, "characters no host name has"}),
+                      AddressCase{"BracketInsideBrackets", "[[::1]:4533", "", 0, "characters no host name has"},
+                      AddressCase{"IPv6WithZone", "[fe80::1%eth0]:4533", "fe80::1%eth0", 4533, ""},
+                      AddressCase{"IPv6WithIPv4Tail", "[::ffff:192.0.2.1]:4533", "::ffff:192.0.2.1", 4533, ""},
+                      AddressCase{"NameEndingInADot", "rotor.example.:4533", "rotor.example.", 4533, ""},
+                      // What the dialog once stored for an empty host field.
+                      AddressCase{"NotIPv6", "[:14533]:4533", "", 0, "\":14533\" is not an IPv6 address"},
+                      AddressCase{"EmptyPartInName", "rotor..local:4533", "", 0, "empty part between dots"},
+                      AddressCase{"PunctuationInName", "rot#or:4533", "", 0, "characters no host name has"}),
     [](const auto& p) { return p.param.name; });
+
+// The reasons the rotator dialog shows under its host field.
+TEST(HostProblem, NamesWhatIsWrong)
+{
+    const struct {
+        std::string host;
+        std::string problem; // empty: usable
+    } rows[] = {
+        {"localhost", ""},
+        {"192.168.1.20", ""},
+        {"rotor-1.example.org", ""},
+        {"::1", ""},
+        {"::", ""},
+        {"2001:db8:0:0:0:0:0:1", ""},
+        {"2001:db8::192.0.2.1", ""},
+        {"", "no host"},
+        {"my host", "\"my host\" has characters no host name has"},
+        {"rotor/1", "\"rotor/1\" has characters no host name has"},
+        {"rot*r", "\"rot*r\" has characters no host name has"},
+        {":14533", "\":14533\" is not an IPv6 address"},
+        {"1:2:3:4:5:6:7", "\"1:2:3:4:5:6:7\" is not an IPv6 address"},
+        {"1:2:3:4:5:6:7:8:9", "\"1:2:3:4:5:6:7:8:9\" is not an IPv6 address"},
+        {"1::2::3", "\"1::2::3\" is not an IPv6 address"},
+        {"12345::1", "\"12345::1\" is not an IPv6 address"},
+        {"::g", "\"::g\" is not an IPv6 address"},
+        {"::1.2.3.256", "\"::1.2.3.256\" is not an IPv6 address"},
+        {".rotor", "\".rotor\" has an empty part between dots"},
+        {"rotor..local", "\"rotor..local\" has an empty part between dots"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(HostProblem(row.host), row.problem) << row.host;
+}
 
 // --- limits -----------------------------------------------------------------
 
@@ -235,22 +274,24 @@ TEST_P(OptionsTable, Reads)
 INSTANTIATE_TEST_SUITE_P(
     Rows, OptionsTable,
     ::testing::Values(OptionsCase{"DefaultsAreOff", RotatorSettings{}, false, ""},
-                      OptionsCase{"On", {"localhost:4533", "5", "0.5"}, true, ""},
-                      OptionsCase{"BadAddress", {"localhost", "0", "1.0"}, true, "has no port"},
-                      OptionsCase{"MinElevationText", {"localhost:4533", "five", "1.0"}, true,
+                      OptionsCase{"On", {"localhost:4533", "5", "0.5", ""}, true, ""},
+                      // An address kept while switched off does not switch on.
+                      OptionsCase{"KeptIsOff", {"", "0", "1.0", "localhost:4533"}, false, ""},
+                      OptionsCase{"BadAddress", {"localhost", "0", "1.0", ""}, true, "has no port"},
+                      OptionsCase{"MinElevationText", {"localhost:4533", "five", "1.0", ""}, true,
                                   "RotMinEl \"five\" is not a number"},
-                      OptionsCase{"MinElevationAboveZenith", {"localhost:4533", "91", "1.0"}, true,
+                      OptionsCase{"MinElevationAboveZenith", {"localhost:4533", "91", "1.0", ""}, true,
                                   "RotMinEl 91 is outside 0..90"},
-                      OptionsCase{"NegativeStep", {"localhost:4533", "0", "-1"}, true,
+                      OptionsCase{"NegativeStep", {"localhost:4533", "0", "-1", ""}, true,
                                   "RotStep -1 is outside 0..180"},
-                      OptionsCase{"EmptyStep", {"localhost:4533", "0", ""}, true,
+                      OptionsCase{"EmptyStep", {"localhost:4533", "0", "", ""}, true,
                                   "RotStep \"\" is not a number"}),
     [](const auto& p) { return p.param.name; });
 
 TEST(SettingNumberText, ReadsBackTheSame)
 {
     for (const double value : {0.0, 1.0, 0.25, 12.5, 0.1})
-        EXPECT_EQ(ReadRotatorOptions({"", "0", SettingNumberText(value)}).limits.step, value);
+        EXPECT_EQ(ReadRotatorOptions({"", "0", SettingNumberText(value), ""}).limits.step, value);
     EXPECT_EQ(SettingNumberText(0.25), "0.25");
 }
 

@@ -2,7 +2,11 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkInterface>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTcpServer>
 #include <QTest>
 #include <cmath>
 #include <optional>
@@ -10,7 +14,9 @@
 #include "aim_predictor.h"
 #include "aim_rules.h"
 #include "angle_text.h"
+#include "bus_clients.h"
 #include "fake_rotctld.h"
+#include "polling_control.h"
 #include "real_rotctld.h"
 #include "rotator_client.h"
 #include "rotator_dialog.h"
@@ -18,6 +24,7 @@
 #include "sky_link.h"
 #include "sky_view.h"
 #include "sky_window.h"
+#include "track_follower.h"
 #include "window_session.h"
 
 namespace {
@@ -31,6 +38,70 @@ bool Near(const std::optional<Aim>& position, const Aim& target)
 {
     return position && WrappedDifference(position->azimuth, target.azimuth) < 0.05 &&
            std::fabs(position->elevation - target.elevation) < 0.05;
+}
+
+// What the follower publishes for a track-list line as the window shows it,
+// read here by pattern: call sign, azimuth, elevation, distance.
+std::string ValueOfLine(const QString& line)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^\\d+: ([^:]*):   Az= *([^\u00B0]*)\u00B0   El= *([^\u00B0]*)\u00B0   Dis= *([^k]*)km"));
+    const QRegularExpressionMatch match = pattern.match(line);
+    if (!match.hasMatch())
+        return "no match: " + line.toStdString();
+    return QStringList{match.captured(1), match.captured(2), match.captured(3), match.captured(4)}
+        .join('/')
+        .toStdString();
+}
+
+// The "P" command the client sends for a published value, as rotctld reads it.
+std::string CommandFor(const std::string& value)
+{
+    const std::optional<Aim> aim = AnglesOfPublishedValue(value);
+    return aim ? QString::asprintf("P %.2f %.2f", aim->azimuth, aim->elevation).toStdString() : "no angles";
+}
+
+// An address of this computer other than loopback: a proxy is never asked
+// for loopback, whatever the environment says. Empty when there is none.
+QString OtherLocalAddress()
+{
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            return address.toString();
+    return {};
+}
+
+// Sets an environment variable for one test's time.
+class EnvironmentFor {
+public:
+    EnvironmentFor(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvironmentFor()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    EnvironmentFor(const EnvironmentFor&) = delete;
+    EnvironmentFor& operator=(const EnvironmentFor&) = delete;
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
+RotatorDialog* OpenRotatorDialog(WindowSession& session)
+{
+    auto* panel = session.Child<RotatorPanel>("RotatorPanel");
+    QTest::mouseDClick(panel, Qt::LeftButton);
+    RotatorDialog* dialog = nullptr;
+    if (!QTest::qWaitFor([&] { return (dialog = session.form->findChild<RotatorDialog*>()) && dialog->isVisible(); }))
+        return nullptr;
+    return dialog;
 }
 
 } // namespace
@@ -182,6 +253,9 @@ private slots:
         QTRY_VERIFY(!view.rotator().has_value());
     }
 
+    // Switched off, the rotator keeps its address for the next time, in a key
+    // that a program knowing only "Rotator" does not read as on. A test
+    // result goes when the host or the port it was for changes.
     void theDialogTestsAndSwitchesTheRotatorOff()
     {
         RealRotctld rotctld;
@@ -191,28 +265,257 @@ private slots:
         auto* panel = session.Child<RotatorPanel>("RotatorPanel");
         QTRY_COMPARE_WITH_TIMEOUT(panel->client().state(), RotatorClient::State::Ready, 10000);
 
-        QTest::mouseDClick(panel, Qt::LeftButton);
-        RotatorDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = session.form->findChild<RotatorDialog*>()) && dialog->isVisible());
-        QCOMPARE(dialog->findChild<QLineEdit*>("RotatorHost")->text(), QStringLiteral("127.0.0.1"));
+        RotatorDialog* dialog = OpenRotatorDialog(session);
+        QVERIFY(dialog);
+        auto* hostField = dialog->findChild<QLineEdit*>("RotatorHost");
+        auto* portField = dialog->findChild<QSpinBox*>("RotatorPort");
+        QCOMPARE(hostField->text(), QStringLiteral("127.0.0.1"));
         QVERIFY(dialog->findChild<QCheckBox*>("RotatorOn")->isChecked());
 
-        QTest::mouseClick(dialog->findChild<QPushButton*>("RotatorTest"), Qt::LeftButton);
+        auto* test = dialog->findChild<QPushButton*>("RotatorTest");
         auto* result = dialog->findChild<QLabel*>("RotatorTestResult");
-        QTRY_COMPARE_WITH_TIMEOUT(result->text(), QStringLiteral("at 0.0\u00B0 / 0.0\u00B0"), 5000);
+        const QString found = QStringLiteral("at 0.0\u00B0 / 0.0\u00B0");
+        QTest::mouseClick(test, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(result->text(), found, 5000);
+        QCOMPARE(result->accessibleDescription(), found);
+        const int port = portField->value();
+        portField->setValue(port + 1);
+        QCOMPARE(result->text(), QString());
+        QCOMPARE(result->accessibleDescription(), QString());
+        portField->setValue(port);
+        QTest::mouseClick(test, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(result->text(), found, 5000);
+        hostField->setText(QStringLiteral("localhost"));
+        QCOMPARE(result->text(), QString());
+        hostField->setText(QStringLiteral("127.0.0.1"));
 
         dialog->findChild<QCheckBox*>("RotatorOn")->setChecked(false);
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         QCOMPARE(panel->text(), QStringLiteral("Rotator: off"));
         QCOMPARE(session.form->station().rotator.address, std::string());
+        QCOMPARE(session.form->station().rotator.keptAddress, rotctld.Address());
         QCOMPARE(session.form->station().rotator.step, std::string("0.25"));
 
         QVERIFY(session.form->close());
         QFile file(session.Path("Avistrel.ini"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
-        for (const char* line : {"\nRotator=\r\n", "\nRotStep=0.25\r\n", "\nRotMinEl=0\r\n"})
+        const std::string kept = "\nRotatorKept=" + rotctld.Address() + "\r\n";
+        for (const char* line : {"\nRotator=\r\n", "\nRotStep=0.25\r\n", "\nRotMinEl=0\r\n", kept.c_str()})
             QVERIFY2(text.contains(line), text.constData());
+
+        // The next start offers the kept address, and steers again once on.
+        WindowSession next(text.toStdString());
+        QVERIFY(next.Show());
+        auto* nextPanel = next.Child<RotatorPanel>("RotatorPanel");
+        QCOMPARE(nextPanel->text(), QStringLiteral("Rotator: off"));
+        dialog = OpenRotatorDialog(next);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLineEdit*>("RotatorHost")->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(dialog->findChild<QSpinBox*>("RotatorPort")->value(), port);
+        QVERIFY(!dialog->findChild<QCheckBox*>("RotatorOn")->isChecked());
+        dialog->findChild<QCheckBox*>("RotatorOn")->setChecked(true);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(next.form->station().rotator.address, rotctld.Address());
+        QCOMPARE(next.form->station().rotator.keptAddress, std::string());
+        QTRY_COMPARE_WITH_TIMEOUT(nextPanel->client().state(), RotatorClient::State::Ready, 10000);
+    }
+
+    // Two aircraft with one call sign: the DDE item gets both values on every
+    // poll, as before; the rotator, the sky view and the list's highlight stay
+    // on the one the operator chose, found again by its address after it has
+    // moved down the list.
+    void twoAircraftOfOneCallSignTurnTheAntennaOnlyToTheChosenOne()
+    {
+        HttpFixture service;
+        std::vector<StateVector> vectors = FourAircraft();
+        vectors[3].callSign = "BBB222  "; // 4b1813 beside the chosen 4b1811
+        vectors[3].longitude = "12.40";
+        service.Serve(kStatesPath, {AnswerJson(vectors)});
+        FakeRotctld daemon;
+        QVERIFY(daemon.Listen());
+        // Every target goes out (step 0), as published (no prediction), and
+        // no timer polls in between.
+        WindowSession session(SettingsFor(service) + "Rotator=" + daemon.Address() +
+                              "\r\nRotStep=0\r\nPredict=0\r\nPollSeconds=3600\r\nSkyOpen=1\r\n");
+        QVERIFY(session.Show());
+        auto* panel = session.Child<RotatorPanel>("RotatorPanel");
+        QTRY_COMPARE_WITH_TIMEOUT(panel->client().state(), RotatorClient::State::Ready, 10000);
+        GdbusMonitor watcher(session.dde.BusName());
+        QVERIFY(watcher.Sync([&session](const std::string& value) { session.dde.SetItemText(value); }));
+
+        session.Click("Memo1");
+        const QStringList before = session.Lines("Memo2");
+        QCOMPARE(before.size(), 4);
+        const std::string chosen = ValueOfLine(before[1]);
+        const std::string other = ValueOfLine(before[3]);
+        QVERIFY2(chosen.rfind("BBB222/", 0) == 0 && other.rfind("BBB222/", 0) == 0, (chosen + " " + other).c_str());
+        QVERIFY(CommandFor(chosen) != CommandFor(other));
+
+        session.Child<QLineEdit>("Edit7")->setText("2");
+        QTest::keyClick(session.Child("Edit7"), Qt::Key_Return); // the first poll
+        const SkyView& view = session.form->sky().window().view();
+        QCOMPARE(view.chosen(), 2);
+        Station& station = session.form->station();
+        RunPoll(station);
+        session.form->ShowLists();
+        QCOMPARE(view.chosen(), 2);
+        // The chosen aircraft is now listed after the other.
+        std::swap(vectors[1], vectors[3]);
+        service.Serve(kStatesPath, {AnswerJson(vectors)});
+        RunPoll(station);
+        session.form->ShowLists();
+        QCOMPARE(ValueOfLine(session.Lines("Memo2")[3]), chosen);
+        QCOMPARE(view.chosen(), 4);
+
+        const QStringList expectedAdvises = {AdviseLine(kResetValue), AdviseLine(chosen), AdviseLine(other),
+                                             AdviseLine(chosen),      AdviseLine(other),  AdviseLine(other),
+                                             AdviseLine(chosen)};
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.Signals(), expectedAdvises, 20000);
+        QCOMPARE(session.Published(), chosen);
+        // One target per poll, every one of them the chosen aircraft.
+        QTRY_COMPARE_WITH_TIMEOUT(daemon.Targets().size(), std::size_t{3}, 5000);
+        QTest::qWait(500);
+        const std::string command = CommandFor(chosen);
+        QCOMPARE(daemon.Targets(), std::vector<std::string>(3, command));
+
+        // Gone, the chosen aircraft leaves its call sign to the other one.
+        vectors.erase(vectors.begin() + 3);
+        service.Serve(kStatesPath, {AnswerJson(vectors)});
+        RunPoll(station);
+        QTRY_COMPARE_WITH_TIMEOUT(daemon.Targets().size(), std::size_t{4}, 5000);
+        QCOMPARE(daemon.Targets().back(), CommandFor(other));
+    }
+
+    // With prediction on, the antenna and the sky view's marker follow where
+    // the chosen one of two aircraft of one call sign is now.
+    void thePredictionStaysOnTheChosenOfTwoAircraftOfOneCallSign()
+    {
+        HttpFixture service;
+        std::vector<StateVector> vectors = FourAircraft();
+        vectors[3].callSign = "BBB222  ";
+        service.Serve(kStatesPath, {AnswerJson(vectors)});
+        FakeRotctld daemon;
+        QVERIFY(daemon.Listen());
+        WindowSession session(SettingsFor(service) + "Rotator=" + daemon.Address() +
+                              "\r\nRotStep=0.1\r\nPollSeconds=3600\r\nSkyOpen=1\r\n");
+        constexpr double kReported = 1700000000; // the vectors' time of position
+        double now = kReported + 5;
+        Station& station = session.form->station();
+        station.clock = [&now] { return At(now); };
+        QVERIFY(session.Show());
+        auto* panel = session.Child<RotatorPanel>("RotatorPanel");
+        QTRY_COMPARE_WITH_TIMEOUT(panel->client().state(), RotatorClient::State::Ready, 10000);
+
+        session.Click("Memo1");
+        session.Child<QLineEdit>("Edit7")->setText("2");
+        QTest::keyClick(session.Child("Edit7"), Qt::Key_Return);
+        QCOMPARE(station.aircraft.size(), std::size_t{4});
+        const AircraftRecord record = station.aircraft[1];
+        QCOMPARE(QString::fromStdString(record.address), QStringLiteral("4b1811"));
+        const TPrediction p = PredictPosition(
+            {record.latitude, record.longitude, record.altitude},
+            TMotion{*record.positionTime, *record.groundSpeed, *record.track, *record.verticalRate}, now, 30);
+        const TLookAngles a = LookAngleValues(station.state.QthLat, station.state.QthLon, station.state.QthAlt,
+                                              p.position.lat, p.position.lon, p.position.height);
+        const auto& predictor = panel->predictor();
+        QTRY_VERIFY_WITH_TIMEOUT(predictor.Latest().has_value(), 3000);
+        QCOMPARE(predictor.Latest()->angles.azimuth, a.azimuth);
+        QCOMPARE(predictor.Latest()->angles.elevation, a.elevation);
+        const SkyView& view = session.form->sky().window().view();
+        QCOMPARE(view.chosen(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(view.aircraftAt(1).azimuth, a.azimuth, 3000);
+        QCOMPARE(view.aircraftAt(3).azimuth, station.aircraft[3].azimuth);
+        const std::string command = QString::asprintf("P %.2f %.2f", a.azimuth, a.elevation).toStdString();
+        QTRY_VERIFY_WITH_TIMEOUT(!daemon.Targets().empty(), 3000);
+        QTest::qWait(1500); // a tick or two more
+        for (const std::string& target : daemon.Targets())
+            QCOMPARE(target, command);
+    }
+
+    // rotctld is never reached through a proxy, even where the environment
+    // names one for the web: a daemon on this computer's own network address
+    // answers both the panel's client and the dialog's test.
+    void theRotatorIsReachedPastTheEnvironmentsProxy()
+    {
+        const QString host = OtherLocalAddress();
+        if (host.isEmpty())
+            QSKIP("this computer has no address but loopback, which no proxy is asked for");
+        quint16 closed = 0;
+        {
+            QTcpServer free;
+            QVERIFY(free.listen(QHostAddress::LocalHost));
+            closed = free.serverPort();
+        }
+        // A proxy that refuses every connection: through it, nothing arrives.
+        const QByteArray proxy = "http://127.0.0.1:" + QByteArray::number(closed);
+        EnvironmentFor http("http_proxy", proxy);
+        EnvironmentFor all("all_proxy", proxy);
+        RealRotctld rotctld(host);
+        QVERIFY(rotctld.Ready());
+
+        WindowSession session("[Avistrel]\r\nRotator=" + rotctld.Address() + "\r\n");
+        QVERIFY(session.Show());
+        auto* panel = session.Child<RotatorPanel>("RotatorPanel");
+        QTRY_VERIFY2_WITH_TIMEOUT(panel->text().startsWith(QStringLiteral("Rotator: connected")),
+                                  qPrintable(panel->accessibleDescription()), 10000);
+
+        RotatorDialog* dialog = OpenRotatorDialog(session);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLineEdit*>("RotatorHost")->text(), host);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("RotatorTest"), Qt::LeftButton);
+        auto* result = dialog->findChild<QLabel*>("RotatorTestResult");
+        QTRY_COMPARE_WITH_TIMEOUT(result->text(), QStringLiteral("at 0.0\u00B0 / 0.0\u00B0"), 5000);
+    }
+
+    void theDialogRefusesAnUnusableHost_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << "" << "Enter the host that rotctld runs on, such as localhost.";
+        QTest::newRow("blanks") << "   " << "Enter the host that rotctld runs on, such as localhost.";
+        QTest::newRow("a blank inside") << "my host" << "Host \"my host\" has characters no host name has.";
+        QTest::newRow("not IPv6") << ":14533" << "Host \":14533\" is not an IPv6 address.";
+        QTest::newRow("an empty part") << "rotor..local" << "Host \"rotor..local\" has an empty part between dots.";
+    }
+
+    // OK with the rotator on and a host that cannot be used keeps the dialog
+    // open with the reason, and stores nothing; switched off, it is only not
+    // kept.
+    void theDialogRefusesAnUnusableHost()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, reason);
+        WindowSession session("[Avistrel]\r\nRotator=\r\nRotatorKept=rotor.local:4600\r\n");
+        QVERIFY(session.Show());
+        RotatorDialog* dialog = OpenRotatorDialog(session);
+        QVERIFY(dialog);
+        auto* hostField = dialog->findChild<QLineEdit*>("RotatorHost");
+        auto* problem = dialog->findChild<QLabel*>("RotatorHostProblem");
+        QCOMPARE(hostField->text(), QStringLiteral("rotor.local"));
+        QCOMPARE(dialog->findChild<QSpinBox*>("RotatorPort")->value(), 4600);
+        QVERIFY(!problem->isVisible());
+
+        dialog->findChild<QCheckBox*>("RotatorOn")->setChecked(true);
+        hostField->setText(host);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(problem->text(), reason);
+        QVERIFY(problem->isVisible());
+        QCOMPARE(hostField->accessibleDescription(), reason);
+        QTRY_VERIFY(hostField->hasFocus());
+        QCOMPARE(session.form->station().rotator.address, std::string());
+        QCOMPARE(session.form->station().rotator.keptAddress, std::string("rotor.local:4600"));
+
+        // Typing again takes the complaint away until the next OK.
+        hostField->setText(host + " ");
+        QVERIFY(!problem->isVisible());
+
+        dialog->findChild<QCheckBox*>("RotatorOn")->setChecked(false);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(session.form->station().rotator.address, std::string());
+        QCOMPARE(session.form->station().rotator.keptAddress, std::string("rotor.local:4600"));
     }
 };
 

@@ -59,4 +59,68 @@ TEST(FollowedLine, IsTheLineTheFollowerPublishes)
     }
 }
 
+// With records, the address taken at the choice tells two aircraft of one
+// call sign apart, for the list's highlight and the prediction alike; the
+// call sign alone decides when the address is not among them.
+TEST(FollowedLine, PrefersTheChosenAddress)
+{
+    const struct {
+        const char* name;
+        std::string trackAddress;
+        int expected;
+    } rows[] = {
+        {"the first of two", "a1", 1},
+        {"the second of two", "a3", 3},
+        {"the address gone", "ff", 3},
+        {"no address", "", 3},
+        {"the address under another call sign", "a2", 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeWindow window;
+        window.tracks = {Line(1, "DUP", "10.0"), Line(2, "OTHER"), Line(3, "DUP", "30.0")};
+        Station station(window);
+        for (int n = 1; n <= 3; ++n) {
+            AircraftRecord& record = station.aircraft.emplace_back();
+            record.number = n;
+            record.address = "a" + std::to_string(n);
+            record.callSign = n == 2 ? "OTHER" : "DUP";
+        }
+        station.state.TrackNr = 1;
+        station.state.TrackCall = "DUP";
+        station.state.TrackAddress = row.trackAddress;
+
+        EXPECT_EQ(FollowedLine(station), row.expected);
+        const AircraftRecord* followed = FollowedAircraft(station);
+        ASSERT_NE(followed, nullptr);
+        EXPECT_EQ(followed->number, row.expected);
+
+        // While a fetch has emptied the list, the records still name it.
+        window.tracks.clear();
+        EXPECT_EQ(FollowedLine(station), 0);
+        ASSERT_NE(FollowedAircraft(station), nullptr);
+        EXPECT_EQ(FollowedAircraft(station)->number, row.expected);
+
+        station.state.TrackNr = 0;
+        EXPECT_EQ(FollowedAircraft(station), nullptr);
+    }
+}
+
+// The address is taken from the record of the chosen line, and only when the
+// record is that line's aircraft.
+TEST(FollowedLine, AddressOfLine)
+{
+    FakeWindow window;
+    Station station(window);
+    for (int n = 1; n <= 2; ++n) {
+        AircraftRecord& record = station.aircraft.emplace_back();
+        record.number = n;
+        record.address = "a" + std::to_string(n);
+        record.callSign = "C" + std::to_string(n);
+    }
+    EXPECT_EQ(AddressOfLine(station, 2, "C2"), "a2");
+    EXPECT_EQ(AddressOfLine(station, 2, "C1"), "");
+    EXPECT_EQ(AddressOfLine(station, 3, "C3"), "");
+}
+
 } // namespace

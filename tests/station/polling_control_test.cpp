@@ -171,6 +171,7 @@ struct EnterCase {
     std::int32_t trackNr;
     const char* trackCall; // after the Enter; "OLD" is the earlier choice
     const char* published; // the item's text at the end; "" for a found track
+    const char* trackAddress; // taken from the chosen line's record; "" for none
 };
 
 void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.name; }
@@ -181,6 +182,7 @@ TEST_P(EnterWhileOn, ChoosesOrStops)
 {
     const EnterCase& c = GetParam();
     station.state.TrackCall = "OLD";
+    station.state.TrackAddress = "0ld0ld";
     SwitchedOn();
     window.status[0] = "before0";
     window.status[1] = "before1";
@@ -190,6 +192,7 @@ TEST_P(EnterWhileOn, ChoosesOrStops)
     StationState& st = station.state;
     EXPECT_EQ(st.TrackNr, c.trackNr);
     EXPECT_EQ(st.TrackCall, c.trackCall);
+    EXPECT_EQ(st.TrackAddress, c.trackAddress);
     if (c.published[0] != '\0')
         EXPECT_EQ(window.ddeItemTexts.back(), c.published);
     else
@@ -221,20 +224,20 @@ TEST_P(EnterWhileOn, ChoosesOrStops)
 INSTANTIATE_TEST_SUITE_P(
     Table, EnterWhileOn,
     ::testing::Values(
-        EnterCase{"Three", "3", true, 3, "CCC333", ""},
-        EnterCase{"LeadingBlank", " 2", true, 2, "BBB222", ""},
-        EnterCase{"PlusSign", "+2", true, 2, "BBB222", ""},
-        EnterCase{"Hexadecimal", "$3", true, 3, "CCC333", ""},
+        EnterCase{"Three", "3", true, 3, "CCC333", "", "4b1812"},
+        EnterCase{"LeadingBlank", " 2", true, 2, "BBB222", "", "4b1811"},
+        EnterCase{"PlusSign", "+2", true, 2, "BBB222", "", "4b1811"},
+        EnterCase{"Hexadecimal", "$3", true, 3, "CCC333", "", "4b1812"},
         // Nine characters of call sign, eight kept: it never matches again.
-        EnterCase{"LongCallSign", "4", true, 4, "LONGCALL", kResetValue},
-        EnterCase{"BeyondTheList", "9", true, 9, "", kResetValue},
-        EnterCase{"Zero", "0", false, 0, "OLD", kResetValue},
-        EnterCase{"Negative", "-1", false, -1, "OLD", kResetValue},
-        EnterCase{"Letters", "abc", false, 0, "OLD", kResetValue},
-        EnterCase{"Empty", "", false, 0, "OLD", kResetValue},
-        EnterCase{"DigitsThenLetter", "12x", false, 12, "OLD", kResetValue},
-        EnterCase{"LoneLetter", "q", false, 0, "OLD", kResetValue},
-        EnterCase{"TooLarge", "99999999999", false, 999999999, "OLD", kResetValue}),
+        EnterCase{"LongCallSign", "4", true, 4, "LONGCALL", kResetValue, ""},
+        EnterCase{"BeyondTheList", "9", true, 9, "", kResetValue, ""},
+        EnterCase{"Zero", "0", false, 0, "OLD", kResetValue, ""},
+        EnterCase{"Negative", "-1", false, -1, "OLD", kResetValue, ""},
+        EnterCase{"Letters", "abc", false, 0, "OLD", kResetValue, ""},
+        EnterCase{"Empty", "", false, 0, "OLD", kResetValue, ""},
+        EnterCase{"DigitsThenLetter", "12x", false, 12, "OLD", kResetValue, ""},
+        EnterCase{"LoneLetter", "q", false, 0, "OLD", kResetValue, ""},
+        EnterCase{"TooLarge", "99999999999", false, 999999999, "OLD", kResetValue, ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PollingControl, EnterWhileOffOnlySetsTheCaption)

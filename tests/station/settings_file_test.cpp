@@ -65,6 +65,7 @@ TEST_F(SettingsFileTest, CloseStoresTheValuesNotTheFieldTexts)
                           "Rotator=\n"
                           "RotMinEl=0\n"
                           "RotStep=1.0\n"
+                          "RotatorKept=\n"
                           "SkyOpen=0\n"
                           "SkyGeometry=\n"
                           "SkyRange=90\n"
@@ -192,6 +193,7 @@ TEST_F(SettingsFileTest, WindowsFileReadsAndKeepsItsOtherContent)
                           "Rotator=\r\n"
                           "RotMinEl=0\r\n"
                           "RotStep=1.0\r\n"
+                          "RotatorKept=\r\n"
                           "SkyOpen=0\r\n"
                           "SkyGeometry=\r\n"
                           "SkyRange=90\r\n"
@@ -229,11 +231,32 @@ TEST_F(SettingsFileTest, RotatorKeysKeepTheirTexts)
                           "TokenUrl=https://auth.opensky-network.org/auth/realms/opensky-network/"
                           "protocol/openid-connect/token\n"
                           "PollSeconds=10\n"
+                          "RotatorKept=\n"
                           "SkyOpen=0\n"
                           "SkyGeometry=\n"
                           "SkyRange=90\n"
                           "Predict=1\n"
                           "PredictMaxSeconds=30\n");
+}
+
+// Switched off, the rotator's address waits in a key of its own; "Rotator"
+// stays empty, so that a program that knows only it reads the rotator as off.
+TEST_F(SettingsFileTest, AnAddressKeptWhileOffComesBack)
+{
+    Put("[Avistrel]\nRotator=\nRotatorKept=[::1]:4533\n");
+    ProgramRun run;
+    IniFileLesen(run.station);
+    EXPECT_EQ(run.station.rotator.address, "");
+    EXPECT_EQ(run.station.rotator.keptAddress, "[::1]:4533");
+
+    run.station.rotator.keptAddress = "rotor.local:4533";
+    IniFileSchreiben(run.station);
+    EXPECT_NE(Contents().find("[Avistrel]\nRotator=\nRotatorKept=rotor.local:4533\n"), std::string::npos)
+        << Contents();
+    ProgramRun next;
+    IniFileLesen(next.station);
+    EXPECT_EQ(next.station.rotator.address, "");
+    EXPECT_EQ(next.station.rotator.keptAddress, "rotor.local:4533");
 }
 
 // The prediction's keys: defaults when missing, texts kept as written by
@@ -265,6 +288,7 @@ TEST_F(SettingsFileTest, PredictKeysKeepTheirTexts)
                           "PollSeconds=10\n"
                           "Rotator=\n"
                           "RotMinEl=0\n"
+                          "RotatorKept=\n"
                           "SkyOpen=0\n"
                           "SkyGeometry=\n"
                           "SkyRange=90\n");
@@ -311,6 +335,7 @@ TEST_F(SettingsFileTest, ServiceKeys)
                               "Rotator=\n"
                               "RotMinEl=0\n"
                               "RotStep=1.0\n"
+                              "RotatorKept=\n"
                               "SkyOpen=0\n"
                               "SkyGeometry=\n"
                               "SkyRange=90\n"

@@ -59,11 +59,12 @@ TEST_P(FollowTrackTable, Publishes)
     FollowTrack(station);
 
     EXPECT_EQ(window.ddeItemTexts, c.published);
-    // The listener hears each publication, in order, and only the reset
-    // value counts as no aircraft.
+    // The listener hears one value per poll: without records to tell two
+    // aircraft apart, the one that stays; only the reset value counts as no
+    // aircraft.
     std::vector<HeardValue> expectedHeard;
-    for (const std::string& value : c.published)
-        expectedHeard.push_back({value, value != kResetValue});
+    if (!c.published.empty())
+        expectedHeard.push_back({c.published.back(), c.published.back() != kResetValue});
     EXPECT_EQ(listener.heard, expectedHeard);
     EXPECT_EQ(window.status[0], c.panel0);
     if (!c.published.empty()) {
@@ -101,6 +102,51 @@ INSTANTIATE_TEST_SUITE_P(
         FollowCase{"MissingMarkers", 1, "ODD", {"1: ODD:   Az=12.0   El=3.0"}, {"ODD///"},
                    "ODD:   Az=12.0   El=3.0"}),
     [](const auto& p) { return p.param.name; });
+
+// Two aircraft with the chosen call sign: the DDE item gets both values in
+// list order whatever was chosen, and the listener (the rotator) hears only
+// the one whose address the choice took, once.
+TEST(FollowTrack, TheListenerHearsTheChosenOfTwoAircraftOfOneCallSign)
+{
+    const std::vector<std::string> lines = {Line(1, "DUP", "34.6", "7.6", "20.0"), Line(2, "OTHER", "1.0", "1.0", "1.0"),
+                                            Line(3, "DUP", "180.0", "0.0", "300.0")};
+    const std::string first = "DUP/34.6/7.6/20.0";
+    const std::string second = "DUP/180.0/0.0/300.0";
+    const struct {
+        const char* name;
+        std::string trackAddress;
+        std::string heard;
+    } rows[] = {
+        {"the first chosen", "4b1801", first},
+        {"the second chosen", "4b1803", second},
+        {"the chosen address gone: the last, by call sign", "4b18ff", second},
+        {"no address known: the last, by call sign", "", second},
+        {"the address now under another call sign", "4b1802", second},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeWindow window;
+        window.tracks = lines;
+        Station station(window);
+        for (int n = 1; n <= 3; ++n) {
+            AircraftRecord& record = station.aircraft.emplace_back();
+            record.number = n;
+            record.address = "4b180" + std::to_string(n);
+            record.callSign = n == 2 ? "OTHER" : "DUP";
+        }
+        RecordingListener listener;
+        station.publicationListener = &listener;
+        station.state.TrackNr = 1;
+        station.state.TrackCall = "DUP";
+        station.state.TrackAddress = row.trackAddress;
+
+        FollowTrack(station);
+        EXPECT_EQ(window.ddeItemTexts, (std::vector<std::string>{first, second}));
+        EXPECT_EQ(station.state.DdeValue.str(), second);
+        EXPECT_EQ(window.status[1], "DDE= " + second);
+        EXPECT_EQ(listener.heard, (std::vector<HeardValue>{{row.heard, true}}));
+    }
+}
 
 TEST(FollowTrack, ValueIsCutToFiftyCharacters)
 {

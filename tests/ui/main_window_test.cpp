@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 
 #include "polling_control.h"
 #include "recording_curl.h"
+#include "readsb_answers.h"
 #include "status_panel.h"
 #include "text_list.h"
 #include "track_follower.h"
@@ -175,6 +177,7 @@ private slots:
                                    "protocol/openid-connect/token",
                                    "PollSeconds=10",   "Rotator=",
                                    "RotMinEl=0",       "RotStep=1.0",
+                                   "RotatorKept=",
                                    "SkyOpen=0",        "SkyGeometry=",
                                    "SkyRange=90",      "Predict=1",
                                    "PredictMaxSeconds=30"};
@@ -658,6 +661,29 @@ private slots:
         later.setText(QStringLiteral("Rotator: 123.4\u00B0"));
         QCOMPARE(QAccessible::queryAccessibleInterface(&later)->text(QAccessible::Description),
                  QStringLiteral("Rotator: 123.4\u00B0"));
+    }
+
+    // With a receiver as the source, its text stays in the data-source panel
+    // until the next poll: the service's once-a-second refresh has nothing to
+    // say about a receiver.
+    void aReceiversStatusStaysBetweenPolls()
+    {
+        HttpFixture receiver;
+        const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+        receiver.Serve("/data/aircraft.json", {ReadsbAnswer(now, ManyReadsbAircraft(3))});
+        WindowSession session("[Avistrel]\r\nAdd=" + receiver.BaseUrl() +
+                              "/data/aircraft.json\r\nPollSeconds=3600\r\n");
+        QVERIFY(session.Show());
+        auto* panel = session.Child<QLabel>("ServicePanel");
+        QCOMPARE(panel->text(), QStringLiteral("Receiver: not asked yet"));
+
+        session.Click("Memo1");
+        QVERIFY2(panel->text().startsWith(QStringLiteral("Receiver: 3 aircraft, ")), qPrintable(panel->text()));
+        const QString shown = panel->text();
+        QTest::qWait(3000);
+        QCOMPARE(panel->text(), shown);
+        QCOMPARE(panel->toolTip(), shown + QStringLiteral("\nDouble-click for the account dialog."));
+        QCOMPARE(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Description), shown);
     }
 
     void pollTimerIsPrecise()

@@ -30,6 +30,7 @@ struct ValueSet {
     const char* rotator;
     const char* rotMinEl;
     const char* rotStep;
+    const char* rotatorKept;
     const char* skyOpen;
     const char* skyGeometry;
     const char* skyRange;
@@ -47,12 +48,12 @@ struct ValueSet {
 // whole; set b quotes, separators and blanks that the file must protect.
 const ValueSet kSetA = {
     "https://example.org/api/states/all?note=caf\xe9&", -33.8688, 151.2093, 58.5, "QF56od", 1.25,
-    "https://auth.example.org/t\xb0ken", 15, "127.0.0.1:4533", "5.5", "2.0", "1", "10,20,640,480", "30", "0",
+    "https://auth.example.org/t\xb0ken", 15, "127.0.0.1:4533", "5.5", "2.0", "rotor.example:4600", "1", "10,20,640,480", "30", "0",
     "45", "-33.8688", "151.2093", "58.5000", "1.2500",
 };
 const ValueSet kSetB = {
     "http://127.0.0.1:8080/states?a=b;c=d&", 46.5, -0.1275, 123456.5, "jn56TR", 0.7,
-    "  \"quoted\" token ", 86400, "[::1]:4533 \xb0", "0", "0.5", "0", "\"x\"", "90", "1", "5",
+    "  \"quoted\" token ", 86400, "[::1]:4533 \xb0", "0", "0.5", " [fe80::1]:4533\xb0", "0", "\"x\"", "90", "1", "5",
     "46.5000", "-0.1275", "123456.500", "0.7000",
 };
 
@@ -109,6 +110,7 @@ void PrintValues(const std::string& add, double lat, double lon, double alt, con
     Print("Rotator", rotator.address);
     Print("RotMinEl", rotator.minElevation);
     Print("RotStep", rotator.step);
+    Print("RotatorKept", rotator.keptAddress);
     Print("SkyOpen", sky.open);
     Print("SkyGeometry", sky.geometry);
     Print("SkyRange", sky.range);
@@ -123,7 +125,7 @@ void PrintValues(const std::string& add, double lat, double lon, double alt, con
 
 void Expect(const ValueSet& set)
 {
-    RotatorSettings rotator{set.rotator, set.rotMinEl, set.rotStep};
+    RotatorSettings rotator{set.rotator, set.rotMinEl, set.rotStep, set.rotatorKept};
     SkySettings sky{set.skyOpen, set.skyGeometry, set.skyRange};
     PredictSettings predict{set.predict, set.predictMaxSeconds};
     const std::string fields[4] = {set.latText, set.lonText, set.altText, set.radiusText};
@@ -144,7 +146,7 @@ void Write(const ValueSet& set)
     s.ScatterRadius = set.radius;
     s.TokenUrl = set.tokenUrl;
     s.PollSeconds = set.pollSeconds;
-    station.rotator = {set.rotator, set.rotMinEl, set.rotStep};
+    station.rotator = {set.rotator, set.rotMinEl, set.rotStep, set.rotatorKept};
     station.sky = {set.skyOpen, set.skyGeometry, set.skyRange};
     station.predict = {set.predict, set.predictMaxSeconds};
     IniFileSchreiben(station);
