@@ -13,7 +13,7 @@
 #include "rotctld_protocol.h"
 
 // hamlib's dummy rotator (rotctld -m 1) on a free port of `host` (loopback
-// unless a test names another address of this computer), started by the test
+// unless a test names another of this computer's addresses), started by the test
 // and ended with it.
 class RealRotctld {
 public:
@@ -47,6 +47,7 @@ public:
     }
 
     std::string Address() const { return host_.toStdString() + ":" + std::to_string(port_); }
+    quint16 Port() const { return port_; }
 
     // Asks the daemon itself where the dummy points, on a connection of the
     // test's own. Empty when it does not answer properly.

@@ -2,7 +2,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkInterface>
+#include <QHostInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -61,14 +61,24 @@ std::string CommandFor(const std::string& value)
     return aim ? QString::asprintf("P %.2f %.2f", aim->azimuth, aim->elevation).toStdString() : "no angles";
 }
 
-// An address of this computer other than loopback: a proxy is never asked
-// for loopback, whatever the environment says. Empty when there is none.
-QString OtherLocalAddress()
+// This computer's own name, when it stands for a loopback address: Qt asks
+// no proxy for "localhost" or a loopback number, but it does for a name, so
+// the daemon can be reached past a proxy without leaving this computer.
+// Empty when the name resolves elsewhere.
+struct LoopbackName {
+    QString name;
+    QString address;
+};
+std::optional<LoopbackName> OwnNameOnLoopback()
 {
-    for (const QHostAddress& address : QNetworkInterface::allAddresses())
-        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
-            return address.toString();
-    return {};
+    const QString name = QHostInfo::localHostName();
+    if (name.isEmpty() || name == QStringLiteral("localhost") || !QHostAddress(name).isNull())
+        return std::nullopt;
+    const QList<QHostAddress> addresses = QHostInfo::fromName(name).addresses();
+    for (const QHostAddress& address : addresses)
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && address.isLoopback())
+            return LoopbackName{name, address.toString()};
+    return std::nullopt;
 }
 
 // Sets an environment variable for one test's time.
@@ -434,13 +444,14 @@ private slots:
     }
 
     // rotctld is never reached through a proxy, even where the environment
-    // names one for the web: a daemon on this computer's own network address
+    // names one for the web: a daemon reached by this computer's own name
     // answers both the panel's client and the dialog's test.
     void theRotatorIsReachedPastTheEnvironmentsProxy()
     {
-        const QString host = OtherLocalAddress();
-        if (host.isEmpty())
-            QSKIP("this computer has no address but loopback, which no proxy is asked for");
+        const std::optional<LoopbackName> own = OwnNameOnLoopback();
+        if (!own)
+            QSKIP("this computer's name does not stand for a loopback address");
+        const QString host = own->name;
         quint16 closed = 0;
         {
             QTcpServer free;
@@ -451,10 +462,11 @@ private slots:
         const QByteArray proxy = "http://127.0.0.1:" + QByteArray::number(closed);
         EnvironmentFor http("http_proxy", proxy);
         EnvironmentFor all("all_proxy", proxy);
-        RealRotctld rotctld(host);
+        RealRotctld rotctld(own->address);
         QVERIFY(rotctld.Ready());
 
-        WindowSession session("[Avistrel]\r\nRotator=" + rotctld.Address() + "\r\n");
+        WindowSession session("[Avistrel]\r\nRotator=" + host.toStdString() + ":" + std::to_string(rotctld.Port()) +
+                              "\r\n");
         QVERIFY(session.Show());
         auto* panel = session.Child<RotatorPanel>("RotatorPanel");
         QTRY_VERIFY2_WITH_TIMEOUT(panel->text().startsWith(QStringLiteral("Rotator: connected")),
