@@ -21,6 +21,7 @@ TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libglib2.0-bin libhamlib-utils
   gnome-keyring
+  xvfb xauth
   clang-14 libclang-rt-14-dev
 )
 
