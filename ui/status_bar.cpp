@@ -46,10 +46,17 @@ void StatusBar::ShowMenu(const QPoint& global)
 
 void StatusBar::contextMenuEvent(QContextMenuEvent* event)
 {
-    // From the keyboard the event carries no useful place: the menu opens
-    // over the bar's left end.
-    ShowMenu(event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(0, 0)) : event->globalPos());
+    // From the keyboard the event carries no useful place.
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        ShowMenuAbove();
+    else
+        ShowMenu(event->globalPos());
     event->accept();
+}
+
+void StatusBar::ShowMenuAbove()
+{
+    ShowMenu(mapToGlobal(QPoint(0, -menu_->sizeHint().height())));
 }
 
 void StatusBar::keyPressEvent(QKeyEvent* event)
@@ -59,7 +66,7 @@ void StatusBar::keyPressEvent(QKeyEvent* event)
     const bool activate =
         plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space);
     if (shiftF10 || activate) {
-        ShowMenu(mapToGlobal(QPoint(0, 0)));
+        ShowMenuAbove();
         event->accept();
         return;
     }

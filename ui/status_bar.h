@@ -33,6 +33,8 @@ protected:
 
 private:
     void ShowMenu(const QPoint& global);
+    // Over the bar's left end, where it covers no panel.
+    void ShowMenuAbove();
 
     QHBoxLayout* row_;
     QMenu* menu_;
