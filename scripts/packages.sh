@@ -20,7 +20,8 @@ TEST_PACKAGES=(
   wine wine64
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libglib2.0-bin libhamlib-utils
-  gnome-keyring gcr xvfb
+  gnome-keyring gcr
+  xvfb xauth
   clang-14 libclang-rt-14-dev
 )
 

@@ -20,6 +20,7 @@ enum Key {
     kRotator, kRotMinEl, kRotStep, kRotatorKept,
     kSkyOpen, kSkyGeometry, kSkyRange,
     kPredict, kPredictMaxSeconds,
+    kWindowGeometry,
     kKeyCount
 };
 struct KeyInfo {
@@ -47,6 +48,7 @@ const KeyInfo kKeys[kKeyCount] = {
     {"SkyRange", kSkyDefaults.range.c_str()},
     {"Predict", kPredictDefaults.enabled.c_str()},
     {"PredictMaxSeconds", kPredictDefaults.maxSeconds.c_str()},
+    {"WindowGeometry", ""},
 };
 
 // Write widths; they never pad, since 4 decimals make at least 6 characters.
@@ -91,6 +93,7 @@ void IniFileLesen(Station& station)
     station.sky.range = values[kSkyRange];
     station.predict.enabled = values[kPredict];
     station.predict.maxSeconds = values[kPredictMaxSeconds];
+    station.mainWindow.geometry = values[kWindowGeometry];
 
     const struct {
         const NumberText& text;
@@ -154,6 +157,7 @@ void IniFileSchreiben(Station& station)
     values[kSkyRange] = station.sky.range;
     values[kPredict] = station.predict.enabled;
     values[kPredictMaxSeconds] = station.predict.maxSeconds;
+    values[kWindowGeometry] = station.mainWindow.geometry;
 
     IniFile ini(SettingsPath(station));
     for (int key = 0; key < kKeyCount; ++key)

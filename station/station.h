@@ -13,6 +13,7 @@
 #include "service_session.h"
 #include "sky_settings.h"
 #include "station_state.h"
+#include "window_settings.h"
 #include "window_port.h"
 
 // What one running program keeps: the shared state, the window it talks to,
@@ -42,6 +43,8 @@ struct Station {
     PublicationListener* publicationListener = nullptr;
     // Settings kept for steering between polls.
     PredictSettings predict;
+    // Where the main window was at the last close.
+    WindowSettings mainWindow;
 
     // The state-vector service: sign-in, waits, credits, the panel's text.
     ServiceSession service;

@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <algorithm>
 #include <utility>
 
 #include "window_text.h"
@@ -35,7 +37,16 @@ void ListBuffer::Show()
     }
     const int vertical = view_.verticalScrollBar()->value();
     const int horizontal = view_.horizontalScrollBar()->value();
+    // The keyboard's line stays where it was, so that Enter after a poll
+    // still picks the line the operator moved to; the empty list that a
+    // poll shows while it fetches does not count.
+    if (!view_.document()->isEmpty())
+        cursorLine_ = view_.textCursor().blockNumber();
     view_.setPlainText(text);
+    if (cursorLine_ > 0) {
+        const QTextBlock line = view_.document()->findBlockByNumber(std::min(cursorLine_, view_.blockCount() - 1));
+        view_.setTextCursor(QTextCursor(line));
+    }
     view_.verticalScrollBar()->setValue(vertical);
     view_.horizontalScrollBar()->setValue(horizontal);
     stale_ = false;

@@ -18,11 +18,13 @@ public:
 
     // True when the widget does not show the lines yet.
     bool Stale() const { return stale_; }
-    // Shows the lines, one block each; the list keeps its scroll position.
+    // Shows the lines, one block each; the list keeps its scroll position
+    // and the line its text cursor is on.
     void Show();
 
 private:
     QPlainTextEdit& view_;
     std::vector<std::string> lines_;
     bool stale_ = true;
+    int cursorLine_ = 0;
 };

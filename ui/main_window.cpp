@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QStatusBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
 #include <exception>
@@ -24,9 +24,11 @@
 #include "settings_file.h"
 #include "sky_link.h"
 #include "source_choice.h"
+#include "status_bar.h"
 #include "status_panel.h"
 #include "text_list.h"
 #include "text_list_view.h"
+#include "window_place.h"
 #include "window_text.h"
 
 namespace {
@@ -38,6 +40,7 @@ constexpr int kServiceClockMs = 1000;
 constexpr QPoint kStartPlace{294, 265};
 constexpr QSize kClientSize{687, 371};
 constexpr QSize kMinimumClientSize{687, 260};
+constexpr QSize kLargestClientSize{20000, 20000};
 constexpr int kTrackListRightGap = 687 - 16 - 657;
 constexpr int kTrackListBottomGap = 371 - 48 - 150;
 constexpr int kRawListRightGap = 687 - 16 - 658;
@@ -46,8 +49,8 @@ constexpr int kRawListHeight = 124;
 constexpr int kPanelRightGap = 687 - 576;
 constexpr int kStatusBarHeight = 27;
 constexpr int kStatusPanel0Width = 450;
-constexpr int kStatusPanel1Width = 50;
-constexpr int kServicePanelWidth = 100;
+// Room for "DDE= " and a published value of the usual length.
+constexpr int kStatusPanel1Width = 150;
 
 // The label sizes were made for a narrower font than most systems have;
 // narrowed a little, every label's text fits its place.
@@ -84,8 +87,8 @@ TextListView* MakeList(QWidget* parent, const char* name, const char* spoken, co
     list->setAccessibleName(QLatin1String(spoken));
     list->setToolTip(QLatin1String(hint));
     list->setAccessibleDescription(list->toolTip());
-    // Not a tab stop; a click still puts the cursor in, for copying.
-    list->setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches it after the fields, so the keyboard alone can run it.
+    list->setFocusPolicy(Qt::StrongFocus);
     return list;
 }
 
@@ -101,8 +104,15 @@ TForm1::TForm1(DdeEndpoint& dde, QWidget* parent, SecretStore* store)
     FormCreate();
     // After the settings are read: the rotator starts with them.
     rotatorPanel_ = new RotatorPanel(station_);
-    StatusBar1->addPermanentWidget(rotatorPanel_);
+    StatusBar1->AddPanel(rotatorPanel_);
     sky_ = new SkyLink(*this, station_, *statusPanel0_, *Memo2, rotatorPanel_->client(), rotatorPanel_->predictor());
+    // The double clicks of the panels, for the keyboard.
+    StatusBar1->AddMenuEntry(QStringLiteral("&Account..."), [this] { OpenAccountDialog(); });
+    StatusBar1->AddMenuEntry(QStringLiteral("&Rotator..."), [this] { rotatorPanel_->OpenDialog(); });
+    StatusBar1->AddMenuEntry(QStringLiteral("&Sky view\tF2"), [this] { sky_->Toggle(); });
+    if (const std::optional<QRect> place =
+            ReadWindowPlace(station_.mainWindow.geometry, kMinimumClientSize, kLargestClientSize))
+        MoveToPlace(*this, *place);
 }
 
 TForm1::~TForm1()
@@ -158,34 +168,40 @@ void TForm1::CreateComponents()
     Memo1 = MakeList(this, "Memo1", "Raw data", "onclick = datarequest!");
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setSpaceActivates(true);
     rawLines_.emplace(*Memo1);
     trackLines_.emplace(*Memo2);
     rawLines_->Replace({"Memo1"});
     trackLines_->Replace({"Memo2"});
 
-    StatusBar1 = new QStatusBar(this);
+    StatusBar1 = new StatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+    // Narrowed as the labels are, so that a published value fits panel 1
+    // at the first size.
+    QFont narrow = font;
+    narrow.setStretch(kLabelStretch);
+    StatusBar1->setFont(narrow);
     statusPanel0_ = new StatusPanel(kStatusPanel0Width, StatusPanel::Room::Yields);
     statusPanel0_->setObjectName(QStringLiteral("StatusPanel0"));
     statusPanel0_->setAccessibleName(QStringLiteral("Status"));
-    // Panel 1 never takes less than its text.
+    // Panel 1 never takes less than its text, and takes what a wider
+    // window gives.
     statusPanel1_ = new StatusPanel(kStatusPanel1Width, StatusPanel::Room::KeepsText);
     statusPanel1_->setObjectName(QStringLiteral("StatusPanel1"));
     statusPanel1_->setAccessibleName(QStringLiteral("Published value"));
-    ddeState_ = new StatusPanel(0, StatusPanel::Room::KeepsText);
-    ddeState_->setObjectName(QStringLiteral("DdeState"));
-    ddeState_->setAccessibleName(QStringLiteral("DDE endpoint"));
-    // It yields room first and takes what a wider window gives: panel 0
-    // keeps its width, and the whole text is in the tool tip and the
-    // accessible description.
-    servicePanel_ = new StatusPanel(kServicePanelWidth, StatusPanel::Room::Yields);
+    statusPanel1_->setIndent(2);
+    // The states beside it are indicators; their whole texts are in the
+    // tool tips and the accessible descriptions.
+    servicePanel_ = new StatusPanel(0, StatusPanel::Room::Indicator);
     servicePanel_->setObjectName(QStringLiteral("ServicePanel"));
     servicePanel_->setAccessibleName(QStringLiteral("Data source"));
-    StatusBar1->addWidget(statusPanel0_);
-    StatusBar1->addWidget(statusPanel1_);
-    StatusBar1->addPermanentWidget(servicePanel_, 1);
-    StatusBar1->addPermanentWidget(ddeState_);
+    ddeState_ = new StatusPanel(0, StatusPanel::Room::Indicator);
+    ddeState_->setObjectName(QStringLiteral("DdeState"));
+    ddeState_->setAccessibleName(QStringLiteral("DDE endpoint"));
+    StatusBar1->AddPanel(statusPanel0_);
+    StatusBar1->AddPanel(statusPanel1_, 1);
+    StatusBar1->AddPanel(servicePanel_);
+    StatusBar1->AddPanel(ddeState_);
 
     OpenSkyTimer = new QTimer(this);
     OpenSkyTimer->setObjectName(QStringLiteral("OpenSkyTimer"));
@@ -205,6 +221,9 @@ void TForm1::CreateComponents()
     setTabOrder(Edit4, Edit6);
     setTabOrder(Edit6, Edit3);
     setTabOrder(Edit3, Edit7);
+    setTabOrder(Edit7, Memo1);
+    setTabOrder(Memo1, Memo2);
+    setTabOrder(Memo2, StatusBar1);
 }
 
 void TForm1::PlaceComponents()
@@ -230,7 +249,10 @@ void TForm1::ConnectHandlers()
     }
     connect(Memo1, &TextListView::clicked, this, &TForm1::Memo1Click);
     connect(Memo2, &TextListView::doubleClicked, this, &TForm1::Memo2DblClick);
-    Edit7->installEventFilter(this);
+    connect(Memo1, &TextListView::keyActivated, this, &TForm1::Memo1Click);
+    connect(Memo2, &TextListView::keyActivated, this, &TForm1::Memo2DblClick);
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit6, Edit7})
+        edit->installEventFilter(this);
     connect(OpenSkyTimer, &QTimer::timeout, this, &TForm1::OpenSkyTimerTimer);
     connect(serviceClock_, &QTimer::timeout, this, &TForm1::RefreshServiceStatus);
     serviceClock_->start();
@@ -298,6 +320,9 @@ void TForm1::FormClose(QCloseEvent* event)
     }
     closing_ = true;
     sky_->Remember();
+    // A maximized window's place says nothing of the size the operator chose.
+    if (!isMaximized() && !isFullScreen())
+        station_.mainWindow.geometry = WindowPlaceText(*this);
     try {
         ::FormClose(station_);
         event->accept();
@@ -342,18 +367,18 @@ void TForm1::OpenSkyTimerTimer()
 
 void TForm1::ShowDdeState()
 {
-    // Short, so that the value in panel 1 keeps its room; the whole status
-    // is there for a screen reader.
-    const char* shown = "DDE off";
+    auto condition = StatusPanel::Condition::Off;
     switch (VOK_SERVER.state()) {
-    case DdeEndpoint::State::Off: shown = "DDE off"; break;
-    case DdeEndpoint::State::NotAvailable: shown = "DDE n/a"; break;
-    case DdeEndpoint::State::Waiting: shown = "DDE waiting"; break;
-    case DdeEndpoint::State::Serving: shown = "DDE on"; break;
-    case DdeEndpoint::State::Lost: shown = "DDE lost"; break;
+    case DdeEndpoint::State::Off: condition = StatusPanel::Condition::Off; break;
+    case DdeEndpoint::State::NotAvailable:
+    case DdeEndpoint::State::Lost: condition = StatusPanel::Condition::Fault; break;
+    case DdeEndpoint::State::Waiting: condition = StatusPanel::Condition::Waiting; break;
+    case DdeEndpoint::State::Serving: condition = StatusPanel::Condition::Good; break;
     }
-    ddeState_->setText(QLatin1String(shown));
-    ddeState_->setAccessibleDescription(ToWindowText(VOK_SERVER.StatusText()));
+    const QString shown = ToWindowText(VOK_SERVER.StatusText());
+    ddeState_->setText(shown);
+    ddeState_->setToolTip(shown);
+    ddeState_->setMark(QStringLiteral("DDE"), condition);
 }
 
 void TForm1::RefreshServiceStatus()
@@ -375,6 +400,17 @@ void TForm1::closeEvent(QCloseEvent* event)
     FormClose(event);
 }
 
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A sky window restored at start was shown first; the operator starts
+    // here all the same.
+    if (!event->spontaneous() && !shownBefore_) {
+        shownBefore_ = true;
+        activateWindow();
+    }
+}
+
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -386,6 +422,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     // The key goes on to the field afterwards, Enter included.
     if (watched == Edit7 && event->type() == QEvent::KeyPress)
         Edit7KeyPress(*static_cast<QKeyEvent*>(event));
+    // A field left shows its text from the start: "580.0000" in a narrow
+    // field must not read as "0.0000". Not for a context menu, whose Copy
+    // needs the selection, nor while another window is in front.
+    if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (auto* edit = qobject_cast<QLineEdit*>(watched);
+            edit && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            edit->setCursorPosition(0);
+    }
     if (watched == servicePanel_ && event->type() == QEvent::MouseButtonDblClick)
         OpenAccountDialog();
     return QWidget::eventFilter(watched, event);
@@ -453,8 +498,12 @@ void TForm1::SetFieldText(Field field, const std::string& text)
 {
     QLineEdit* edit = FieldEdit(field);
     const QString shown = ToWindowText(text);
-    if (edit->text() != shown)
-        edit->setText(shown);
+    if (edit->text() == shown)
+        return;
+    edit->setText(shown);
+    // From its start, as a field left by the operator shows it.
+    if (!edit->hasFocus())
+        edit->setCursorPosition(0);
 }
 
 void TForm1::SetFieldHint(Field field, const std::string& hint)
@@ -498,4 +547,6 @@ void TForm1::SetServiceStatus(const std::string& text)
     servicePanel_->setText(shown);
     servicePanel_->setToolTip(shown + QStringLiteral("\nDouble-click for the account dialog."));
     servicePanel_->setAccessibleDescription(shown);
+    const bool receiver = shown.startsWith(QStringLiteral("Receiver"));
+    servicePanel_->setMark(receiver ? QStringLiteral("RX") : QStringLiteral("OS"), StatusPanel::Condition::Neutral);
 }

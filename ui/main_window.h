@@ -14,10 +14,10 @@ class SecretStore;
 class DdeEndpoint;
 class QLabel;
 class QLineEdit;
-class QStatusBar;
 class QTimer;
 class RotatorPanel;
 class SkyLink;
+class StatusBar;
 class StatusPanel;
 class TextListView;
 
@@ -67,6 +67,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -95,7 +96,7 @@ private:
     QLabel* Label3 = nullptr;
     QLineEdit* Edit3 = nullptr;
     TextListView* Memo1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
+    StatusBar* StatusBar1 = nullptr;
     TextListView* Memo2 = nullptr;
     QLabel* Label4 = nullptr;
     QLineEdit* Edit4 = nullptr;
@@ -124,5 +125,6 @@ private:
     std::optional<ListBuffer> trackLines_; // Memo2
     bool showListsPending_ = false;
     bool closing_ = false;
+    bool shownBefore_ = false;
     InputHold* inputHold_ = nullptr;
 };

@@ -11,13 +11,23 @@
 
 namespace {
 
-// As wide as its text, like the DDE panel beside it.
-constexpr int kPanelWidth = 0;
+StatusPanel::Condition ConditionOf(RotatorClient::State state)
+{
+    switch (state) {
+    case RotatorClient::State::Off: return StatusPanel::Condition::Off;
+    case RotatorClient::State::Connecting: return StatusPanel::Condition::Waiting;
+    case RotatorClient::State::Ready: return StatusPanel::Condition::Good;
+    case RotatorClient::State::BadSettings:
+    case RotatorClient::State::NotReachable:
+    case RotatorClient::State::Faulty: break;
+    }
+    return StatusPanel::Condition::Fault;
+}
 
 } // namespace
 
 RotatorPanel::RotatorPanel(Station& station, QWidget* parent)
-    : StatusPanel(kPanelWidth, Room::KeepsText, parent),
+    : StatusPanel(0, Room::Indicator, parent),
       station_(station),
       client_(new RotatorClient(this)),
       predictor_(new AimPredictor(station, *client_, this))
@@ -68,6 +78,7 @@ void RotatorPanel::ShowStatus()
     }
     setText(ToWindowText(shown));
     setAccessibleDescription(ToWindowText(full));
+    setMark(QStringLiteral("ROT"), ConditionOf(client_->state()));
     const std::string held = predictor_->HoldText();
     setToolTip(accessibleDescription() + (held.empty() ? QString() : QStringLiteral("\n") + ToWindowText(held)) +
                QStringLiteral("\nDouble-click to set up the rotator."));

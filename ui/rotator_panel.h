@@ -7,7 +7,7 @@ class RotatorClient;
 class AimPredictor;
 class QStatusBar;
 
-// The rotator's panel in the status bar, and what stands behind it: the
+// The rotator's indicator in the status bar, and what stands behind it: the
 // client on its socket and the predictor that hands it each publication and
 // steers it between polls.
 // A double click opens the rotator's settings.

@@ -42,7 +42,7 @@ SkyLink::SkyLink(TForm1& form, Station& station, QWidget& opener, TextListView& 
     window_->RestoreRange(station_.sky.range);
     placed_ = window_->RestoreGeometry(station_.sky.geometry);
     if (station_.sky.open == "1")
-        Toggle();
+        Show(false);
 }
 
 SkyLink::~SkyLink()
@@ -53,13 +53,22 @@ SkyLink::~SkyLink()
 
 void SkyLink::Toggle()
 {
-    if (window_->isVisible()) {
+    if (window_->isVisible())
         window_->hide();
-        return;
-    }
+    else
+        Show(true);
+}
+
+void SkyLink::Show(bool activate)
+{
+    // Restored at start, it stays behind the main window's focus: keys go
+    // to the fields there.
+    window_->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     window_->show();
-    window_->raise();
-    window_->activateWindow();
+    if (activate) {
+        window_->raise();
+        window_->activateWindow();
+    }
     placed_ = true;
     Refresh();
 }

@@ -37,6 +37,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Show(bool activate);
     void ShowRotator();
 
     TForm1& form_;

@@ -172,6 +172,7 @@ void SkyView::DrawBackground()
     background_ = QPixmap((QSizeF(size()) * ratio).toSize());
     background_.setDevicePixelRatio(ratio);
     background_.fill(palette().color(QPalette::Base));
+    ringLabels_.clear();
     if (!(frame_.radius > 0))
         return;
     QPainter painter(&background_);
@@ -196,19 +197,30 @@ void SkyView::DrawBackground()
     const QPointF labelDirection(std::sin(labelAngle), -std::cos(labelAngle));
 
     QFont small = font();
-    small.setPixelSize(std::clamp(static_cast<int>(r / 14), 8, 13));
+    small.setPixelSize(std::clamp(static_cast<int>(r / 16), 8, 13));
     painter.setFont(small);
+    const QFontMetricsF metrics(small);
+    // The centre's label first; a ring's label that would touch one already
+    // placed is left out rather than drawn over it.
+    const auto place = [&](const QString& text, QPointF baseline) {
+        const QRectF box = metrics.tightBoundingRect(text).translated(baseline);
+        for (const SkyRingLabel& placed : ringLabels_) {
+            if (placed.box.intersects(box))
+                return;
+        }
+        ringLabels_.push_back({text, box});
+        painter.drawText(baseline, text);
+    };
+    painter.setPen(line);
+    place(QString::number(static_cast<int>(frame_.range)) + QChar(0x00B0),
+          QPointF(frame_.centreX + 3, frame_.centreY - 3));
     for (int elevation : RingsOf(frame_.range)) {
         const double ring = r * SkyRadiusShare(elevation, frame_.range);
         painter.setPen(QPen(faint, 1));
         painter.drawEllipse(centre, ring, ring);
         painter.setPen(line);
-        const QPointF at = centre + labelDirection * ring;
-        painter.drawText(at + QPointF(2, -2), QString::number(elevation) + QChar(0x00B0));
+        place(QString::number(elevation) + QChar(0x00B0), centre + labelDirection * ring + QPointF(2, -2));
     }
-    painter.setPen(line);
-    painter.drawText(QPointF(frame_.centreX + 3, frame_.centreY - 3),
-                     QString::number(static_cast<int>(frame_.range)) + QChar(0x00B0));
 
     for (int az = 0; az < 360; az += 10) {
         const double a = az * std::numbers::pi / 180.0;

@@ -10,6 +10,12 @@
 
 #include "sky_mapping.h"
 
+// A ring's elevation label as drawn: its text and the box its ink takes.
+struct SkyRingLabel {
+    QString text;
+    QRectF box;
+};
+
 // One aircraft as the sky view shows it.
 struct SkyAircraft {
     int number = 0;     // its track-list number
@@ -55,8 +61,15 @@ public:
     // Chooses an aircraft: what a click on it or Enter on it does.
     void choose(int index);
 
+    // The ring labels of the drawn background; one that would touch another
+    // is left out, so those drawn can be read.
+    const std::vector<SkyRingLabel>& ringLabels() const { return ringLabels_; }
+    // The radius of the horizon ring, in pixels.
+    double horizonRadius() const { return frame_.radius; }
+
     QSize sizeHint() const override { return {420, 420}; }
-    QSize minimumSizeHint() const override { return {50, 50}; }
+    // Smaller, the labels of the rings near the horizon run into each other.
+    QSize minimumSizeHint() const override { return {320, 320}; }
 
 signals:
     void aircraftChosen(int number);
@@ -86,4 +99,5 @@ private:
     std::optional<SkyAngles> rotator_;
     SkyFrame frame_;
     QPixmap background_;
+    std::vector<SkyRingLabel> ringLabels_;
 };

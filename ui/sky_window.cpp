@@ -1,21 +1,19 @@
 #include "sky_window.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
-#include <QStringList>
 #include <QVBoxLayout>
 
 #include "sky_view.h"
+#include "window_place.h"
 
 namespace {
 
 constexpr QSize kDefaultSize{440, 480};
 // Smaller than this the window is no use; larger, a garbled setting.
-constexpr int kMinSide = 50;
-constexpr int kMaxSide = 20000;
+constexpr QSize kSmallestKept{50, 50};
+constexpr QSize kLargestKept{20000, 20000};
 
 const struct {
     SkyRange range;
@@ -25,15 +23,6 @@ const struct {
     {SkyRange::To30, "0\u201330\u00B0"},
     {SkyRange::To90, "0\u201390\u00B0"},
 };
-
-bool OnSomeScreen(const QRect& place)
-{
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->availableGeometry().intersects(place))
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -68,36 +57,14 @@ SkyWindow::SkyWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 
 bool SkyWindow::RestoreGeometry(const std::string& text)
 {
-    const QStringList parts = QString::fromStdString(text).split(QLatin1Char(','));
-    if (parts.size() != 4)
+    const std::optional<QRect> place = ReadWindowPlace(text, kSmallestKept, kLargestKept);
+    if (!place)
         return false;
-    int v[4];
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        v[i] = parts[i].trimmed().toInt(&ok);
-        if (!ok)
-            return false;
-    }
-    if (v[2] < kMinSide || v[3] < kMinSide || v[2] > kMaxSide || v[3] > kMaxSide)
-        return false;
-    const QRect place(v[0], v[1], v[2], v[3]);
-    resize(place.size());
-    // A screen taken away since: the window manager places it.
-    if (OnSomeScreen(place))
-        move(place.topLeft());
+    MoveToPlace(*this, *place);
     return true;
 }
 
-std::string SkyWindow::GeometryText() const
-{
-    const QRect place(pos(), size());
-    return QStringLiteral("%1,%2,%3,%4")
-        .arg(place.x())
-        .arg(place.y())
-        .arg(place.width())
-        .arg(place.height())
-        .toStdString();
-}
+std::string SkyWindow::GeometryText() const { return WindowPlaceText(*this); }
 
 void SkyWindow::RestoreRange(const std::string& text)
 {

@@ -1,6 +1,7 @@
 #include "text_list_view.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextBlock>
 
@@ -11,6 +12,7 @@ TextListView::TextListView(QWidget* parent) : QPlainTextEdit(parent)
     setReadOnly(true);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setUndoRedoEnabled(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     connect(this, &QPlainTextEdit::selectionChanged, this, [this] {
         if (pressed_ && textCursor().hasSelection())
             selecting_ = true;
@@ -65,4 +67,16 @@ void TextListView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     endsDoubleClick_ = true;
     emit doubleClicked();
+}
+
+void TextListView::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const int key = event->key();
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || (key == Qt::Key_Space && spaceActivates_))) {
+        event->accept();
+        emit keyActivated();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }

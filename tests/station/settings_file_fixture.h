@@ -54,7 +54,8 @@ const std::string kDefaultFile = "[Avistrel]\n"
                                  "SkyGeometry=\n"
                                  "SkyRange=90\n"
                                  "Predict=1\n"
-                                 "PredictMaxSeconds=30\n";
+                                 "PredictMaxSeconds=30\n"
+                                 "WindowGeometry=\n";
 
 // Each test runs in a fresh current directory of its own.
 class SettingsFileTest : public ::testing::Test {

@@ -70,7 +70,8 @@ TEST_F(SettingsFileTest, CloseStoresTheValuesNotTheFieldTexts)
                           "SkyGeometry=\n"
                           "SkyRange=90\n"
                           "Predict=1\n"
-                          "PredictMaxSeconds=30\n");
+                          "PredictMaxSeconds=30\n"
+                          "WindowGeometry=\n");
 
     ProgramRun next;
     IniFileLesen(next.station);
@@ -199,6 +200,7 @@ TEST_F(SettingsFileTest, WindowsFileReadsAndKeepsItsOtherContent)
                           "SkyRange=90\r\n"
                           "Predict=1\r\n"
                           "PredictMaxSeconds=30\r\n"
+                          "WindowGeometry=\r\n"
                           "\r\n"
                           "[Log]\r\n"
                           "Qth_Lat=0\r\n");
@@ -236,7 +238,8 @@ TEST_F(SettingsFileTest, RotatorKeysKeepTheirTexts)
                           "SkyGeometry=\n"
                           "SkyRange=90\n"
                           "Predict=1\n"
-                          "PredictMaxSeconds=30\n");
+                          "PredictMaxSeconds=30\n"
+                          "WindowGeometry=\n");
 }
 
 // Switched off, the rotator's address waits in a key of its own; "Rotator"
@@ -291,7 +294,30 @@ TEST_F(SettingsFileTest, PredictKeysKeepTheirTexts)
                           "RotatorKept=\n"
                           "SkyOpen=0\n"
                           "SkyGeometry=\n"
-                          "SkyRange=90\n");
+                          "SkyRange=90\n"
+                          "WindowGeometry=\n");
+}
+
+// The main window's place: read as written, and written last, after every
+// other key, whatever the file's order.
+TEST_F(SettingsFileTest, WindowGeometryComesLast)
+{
+    Put("[Avistrel]\nWindowGeometry=10,20,800,400\nQth_Lat=47.5\n");
+    ProgramRun run;
+    IniFileLesen(run.station);
+    EXPECT_EQ(run.station.mainWindow.geometry, "10,20,800,400");
+    EXPECT_TRUE(run.window.messages.empty());
+
+    run.station.mainWindow.geometry = "30,40,900,500";
+    IniFileSchreiben(run.station);
+    const std::string written = Contents();
+    EXPECT_EQ(written.rfind("[Avistrel]\nWindowGeometry=30,40,900,500\nQth_Lat=47.5000\n", 0), 0u) << written;
+
+    // A file without the key gets it at the end.
+    ASSERT_TRUE(std::filesystem::remove(IniPath()));
+    IniFileSchreiben(run.station);
+    const std::string fresh = Contents();
+    EXPECT_TRUE(fresh.ends_with("PredictMaxSeconds=30\nWindowGeometry=30,40,900,500\n")) << fresh;
 }
 
 // The service keys: defaults when missing, the poll interval held to 5 s ..
@@ -340,7 +366,8 @@ TEST_F(SettingsFileTest, ServiceKeys)
                               "SkyGeometry=\n"
                               "SkyRange=90\n"
                               "Predict=1\n"
-                              "PredictMaxSeconds=30\n");
+                              "PredictMaxSeconds=30\n"
+                              "WindowGeometry=\n");
     }
     // A bad poll interval does not hide a bad locator's message.
     Put("[Avistrel]\nPollSeconds=x\nScP=JN5\n");

@@ -156,11 +156,10 @@ private slots:
         QTRY_VERIFY(session.state().Running);
         QTRY_VERIFY(panel->text().startsWith(QStringLiteral("OpenSky: 399 credits left, lasts to ")));
         QCOMPARE(panel->accessibleDescription(), panel->text());
-        // Panel 0 keeps its room at the first size; a wider window shows the
-        // whole text.
+        // Panel 0 keeps its room at the first size; the indicator's tool tip
+        // has the whole text.
         QCOMPARE(session.Child<QLabel>("StatusPanel0")->width(), 450);
-        session.form->resize(1100, session.form->height());
-        QTRY_VERIFY(panel->width() >= panel->fontMetrics().horizontalAdvance(panel->text()));
+        QVERIFY(panel->toolTip().startsWith(panel->text() + QStringLiteral("\n")));
         // Panels 0 and 1 keep their texts.
         QCOMPARE(session.Child<QLabel>("StatusPanel0")->text(), QString());
         QCOMPARE(session.Child<QLabel>("StatusPanel1")->text(), QString());

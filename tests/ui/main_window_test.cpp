@@ -2,12 +2,14 @@
 // server that stands in for the state-vector service.
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,9 +18,17 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "account_dialog.h"
 #include "polling_control.h"
 #include "recording_curl.h"
 #include "readsb_answers.h"
+#include "real_rotctld.h"
+#include "rotator_client.h"
+#include "rotator_dialog.h"
+#include "rotator_panel.h"
+#include "sky_link.h"
+#include "sky_window.h"
+#include "status_bar.h"
 #include "status_panel.h"
 #include "text_list.h"
 #include "track_follower.h"
@@ -180,7 +190,8 @@ private slots:
                                    "RotatorKept=",
                                    "SkyOpen=0",        "SkyGeometry=",
                                    "SkyRange=90",      "Predict=1",
-                                   "PredictMaxSeconds=30"};
+                                   "PredictMaxSeconds=30",
+                                   "WindowGeometry=294,265,687,371"};
         QCOMPARE(SplitLines(text.toStdString()), expected);
     }
 
@@ -224,7 +235,7 @@ private slots:
             auto* view = session.Child<TextListView>(list);
             QCOMPARE(view->lineWrapMode(), QPlainTextEdit::NoWrap);
             QVERIFY(view->isReadOnly());
-            QCOMPARE(view->focusPolicy(), Qt::ClickFocus);
+            QCOMPARE(view->focusPolicy(), Qt::StrongFocus);
         }
         QCOMPARE(session.Child<TextListView>("Memo1")->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(session.Child<TextListView>("Memo1")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -236,6 +247,7 @@ private slots:
         WindowSession session;
         QVERIFY(session.Show());
         QVERIFY(QTest::qWaitForWindowActive(session.form.get()));
+        QTRY_COMPARE(session.Child("DdeState")->toolTip(), QStringLiteral("DDE: serving as dde.Avistrel"));
 
         QMap<QString, QString> hints;
         for (QWidget* widget : session.form->findChildren<QWidget*>()) {
@@ -248,6 +260,7 @@ private slots:
                                                  {"Memo2", "ondBclick = select track!"},
                                                  {"Memo1", "onclick = datarequest!"},
                                                  {"RotatorPanel", "Rotator: off\nDouble-click to set up the rotator."},
+                                                 {"DdeState", "DDE: serving as dde.Avistrel"},
                                                  {"ServicePanel", "OpenSky: anonymous: 400 credits a day\n"
                                                                   "Double-click for the account dialog."},
                                                  {"StatusPanel0", "Double-click or F2: show or hide the sky view"}};
@@ -261,13 +274,21 @@ private slots:
             QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), it.value());
         }
 
+        // The fields in their order, then the two lists and the status bar.
         session.Child("Edit1")->setFocus();
         QStringList visited;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 9; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(visited, QStringList({"Edit2", "Edit4", "Edit6", "Edit3", "Edit7", "Edit1"}));
+        QCOMPARE(visited, QStringList({"Edit2", "Edit4", "Edit6", "Edit3", "Edit7", "Memo1", "Memo2", "StatusBar1",
+                                       "Edit1"}));
+        QStringList back;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            back << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(back, QStringList({"StatusBar1", "Memo2", "Memo1", "Edit7"}));
     }
 
     void statusPanelOneShowsItsWholeText()
@@ -277,14 +298,339 @@ private slots:
         auto* panel0 = session.Child<QLabel>("StatusPanel0");
         auto* panel1 = session.Child<QLabel>("StatusPanel1");
         QCOMPARE(panel0->width(), 450);
-        QVERIFY(panel1->width() >= 50);
-        QTRY_COMPARE(session.Child<QLabel>("DdeState")->text(), QStringLiteral("DDE on"));
+        QVERIFY(panel1->width() >= 150);
+        auto* dde = session.Child<StatusPanel>("DdeState");
+        QTRY_COMPARE(dde->condition(), StatusPanel::Condition::Good);
+        QCOMPARE(dde->mark(), QStringLiteral("DDE"));
 
         // The longest value the item can hold; panel 0 gives up room for it.
         session.form->SetStatusText(1, "DDE= " + std::string(50, '8'));
         QTRY_VERIFY(panel1->width() >= panel1->sizeHint().width());
         QVERIFY(panel0->width() < 450);
-        QVERIFY(panel1->geometry().right() <= session.Child("DdeState")->geometry().left());
+        QVERIFY(panel1->geometry().right() < session.Child("ServicePanel")->geometry().left());
+    }
+
+    // At the first size, with a rotator whose text is long and an aircraft
+    // followed: panel 0 at 450 px from the left, panel 1 with its whole
+    // text, then the three indicators inside the window, each with its whole
+    // text for the tool tip and a screen reader, each opening what it opened
+    // before. A wider window widens panel 1 only.
+    void statusBarAtTheFirstSize()
+    {
+        RealRotctld rotctld;
+        QVERIFY(rotctld.Ready());
+        WindowSession session(SettingsFor(*serverPtr) + "Rotator=" + rotctld.Address() + "\r\n");
+        QVERIFY(session.Show());
+        auto* rotator = session.Child<RotatorPanel>("RotatorPanel");
+        QTRY_COMPARE_WITH_TIMEOUT(rotator->client().state(), RotatorClient::State::Ready, 10000);
+        session.Click("Memo1");
+        session.Child<QLineEdit>("Edit7")->setText("2");
+        QTest::keyClick(session.Child("Edit7"), Qt::Key_Return);
+        QVERIFY(session.Published().rfind("BBB222/", 0) == 0);
+        QTRY_VERIFY(rotator->text().contains(QStringLiteral(", at ")));
+        // Far wider than its indicator: as a panel it took 250 px.
+        QTRY_VERIFY(rotator->fontMetrics().horizontalAdvance(rotator->text()) > 4 * rotator->width());
+
+        TForm1& form = *session.form;
+        QCOMPARE(form.width(), 687);
+        QWidget* bar = session.Child("StatusBar1");
+        auto* panel0 = session.Child<StatusPanel>("StatusPanel0");
+        auto* panel1 = session.Child<StatusPanel>("StatusPanel1");
+        QCOMPARE(panel1->text(), QString::fromStdString("DDE= " + session.Published()));
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form);
+        const auto checkLayout = [&](int panel1Width) {
+            QCOMPARE(panel0->width(), 450);
+            QVERIFY(panel0->x() <= 4);
+            QVERIFY(panel1->x() > panel0->geometry().right());
+            QCOMPARE(panel1->width(), panel1Width);
+            QVERIFY(panel1->contentsRect().width() >= panel1->fontMetrics().horizontalAdvance(panel1->text()));
+            int left = panel1->geometry().right();
+            for (const char* name : {"ServicePanel", "DdeState", "RotatorPanel"}) {
+                auto* indicator = session.Child<StatusPanel>(name);
+                const QRect place = indicator->geometry();
+                QVERIFY2(indicator->isVisible(), name);
+                QVERIFY2(place.left() > left, name);
+                QVERIFY2(place.width() >= 12, name);
+                QVERIFY2(place.right() < bar->width(), name);
+                QVERIFY2(indicator->fontMetrics().horizontalAdvance(indicator->mark()) <=
+                             indicator->contentsRect().width(), name);
+                left = place.right();
+                // What a screen reader finds: on screen, inside the window.
+                QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(indicator);
+                QVERIFY2(!spoken->state().invisible, name);
+                QVERIFY2(window->rect().contains(spoken->rect()), name);
+            }
+        };
+        // Once the layout has taken panel 1's new text.
+        QTRY_VERIFY(panel1->width() >= panel1->sizeHint().width());
+        checkLayout(panel1->width());
+        QVERIFY(panel1->width() >= 150);
+
+        // Each indicator's whole text, for the eye and the ear.
+        const auto spoken = [](QWidget* widget) {
+            return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
+        };
+        auto* service = session.Child<StatusPanel>("ServicePanel");
+        QVERIFY(service->text().startsWith(QStringLiteral("OpenSky: ")));
+        QCOMPARE(spoken(service), service->text());
+        QVERIFY(service->toolTip().startsWith(service->text() + "\n"));
+        QCOMPARE(service->mark(), QStringLiteral("OS"));
+        auto* dde = session.Child<StatusPanel>("DdeState");
+        QCOMPARE(spoken(dde), QStringLiteral("DDE: serving as dde.Avistrel"));
+        QCOMPARE(dde->toolTip(), spoken(dde));
+        QCOMPARE(dde->condition(), StatusPanel::Condition::Good);
+        QCOMPARE(spoken(rotator), rotator->text() + " (" + QString::fromStdString(rotctld.Address()) + ")");
+        QVERIFY(rotator->toolTip().startsWith(spoken(rotator) + "\n"));
+        QCOMPARE(rotator->condition(), StatusPanel::Condition::Good);
+
+        // Double clicks open the dialogs as before.
+        QTest::mouseDClick(service, Qt::LeftButton);
+        QTRY_VERIFY(form.accountDialog() && form.accountDialog()->isVisible());
+        form.accountDialog()->close();
+        QTest::mouseDClick(rotator, Qt::LeftButton);
+        RotatorDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = form.findChild<RotatorDialog*>()) && dialog->isVisible());
+        dialog->reject();
+
+        const int firstWidth = panel1->width();
+        form.resize(887, 371);
+        QTRY_COMPARE(bar->width(), 887);
+        checkLayout(firstWidth + 200);
+    }
+
+    // The menu of the status bar: Tab reaches the bar, and the menu key (as
+    // the platform hands it to the window), Shift+F10 or Enter open a menu
+    // whose entries open the account and rotator dialogs.
+    void statusBarMenuFromTheKeyboard()
+    {
+        WindowSession session;
+        QVERIFY(session.Show());
+        QVERIFY(QTest::qWaitForWindowActive(session.form.get()));
+        auto* bar = session.Child<StatusBar>("StatusBar1");
+        QMenu* menu = bar->menu();
+        QStringList entries;
+        for (const QAction* action : menu->actions())
+            entries << action->text();
+        QCOMPARE(entries, QStringList({"&Account...", "&Rotator...", "&Sky view\tF2"}));
+
+        session.Child("Edit7")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), bar);
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        QCoreApplication::sendEvent(session.form->windowHandle(), &menuKey);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_A);
+        QTRY_VERIFY(session.form->accountDialog() && session.form->accountDialog()->isVisible());
+        QVERIFY(!menu->isVisible());
+        session.form->accountDialog()->close();
+
+        const auto reopen = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            session.form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(session.form.get()));
+            bar->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(bar, key, modifiers);
+            QTRY_VERIFY(menu->isVisible());
+        };
+        reopen(Qt::Key_F10, Qt::ShiftModifier);
+        QTest::keyClick(menu, Qt::Key_R);
+        RotatorDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = session.form->findChild<RotatorDialog*>()) && dialog->isVisible());
+        dialog->reject();
+
+        reopen(Qt::Key_Return, Qt::NoModifier);
+        QTest::keyClick(menu, Qt::Key_S);
+        QTRY_VERIFY(session.form->sky().window().isVisible());
+
+        // F10 alone and other keys open nothing.
+        session.form->sky().Toggle();
+        session.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(session.form.get()));
+        bar->setFocus(Qt::TabFocusReason);
+        for (const Qt::Key key : {Qt::Key_F10, Qt::Key_A, Qt::Key_Down})
+            QTest::keyClick(bar, key);
+        QTest::qWait(50);
+        QVERIFY(!menu->isVisible());
+    }
+
+    // With the keyboard alone: Tab to the raw-data list, Space or Enter
+    // switch data requests as a click does; Tab to the track list, arrows to
+    // a line, Enter puts its number into Track Nr as a double click does.
+    void keyboardAloneSwitchesAndChooses()
+    {
+        WindowSession session(SettingsFor(*serverPtr));
+        QVERIFY(session.Show());
+        QVERIFY(QTest::qWaitForWindowActive(session.form.get()));
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        session.Child("Edit1")->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 6; ++i)
+            press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), session.Child("Memo1"));
+
+        press(Qt::Key_Space);
+        QVERIFY(session.state().Running);
+        QCOMPARE(session.form->windowTitle(), QStringLiteral("Avistrel = on"));
+        QCOMPARE(serverPtr->Targets().size(), std::size_t{1});
+        press(Qt::Key_Return);
+        QVERIFY(!session.state().Running);
+        QCOMPARE(session.form->windowTitle(), QStringLiteral("Avistrel = off"));
+        press(Qt::Key_Enter);
+        QVERIFY(session.state().Running);
+        QCOMPARE(serverPtr->Targets().size(), std::size_t{2});
+        // Keys that do not stand for a click leave it alone.
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_A, Qt::Key_End})
+            press(key);
+        QVERIFY(session.state().Running);
+        QCOMPARE(serverPtr->Targets().size(), std::size_t{2});
+
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), session.Child("Memo2"));
+        // Space there is no choice.
+        press(Qt::Key_Space);
+        QCOMPARE(Text(session, "Edit7"), QStringLiteral("0"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        // A poll in between keeps the line the keyboard is on.
+        auto* timer = session.Child<QTimer>("OpenSkyTimer");
+        timer->start(20);
+        QTRY_VERIFY(serverPtr->Targets().size() >= 3);
+        timer->start(10000);
+        press(Qt::Key_Return);
+        QCOMPARE(Text(session, "Edit7"), QStringLiteral("3"));
+        QCOMPARE(QApplication::focusWidget(), session.Child("Edit7"));
+        QCOMPARE(session.state().TrackNr, 0);
+        press(Qt::Key_Return);
+        QCOMPARE(session.state().TrackNr, 3);
+        QVERIFY(session.Published().rfind("CCC333/", 0) == 0);
+        QVERIFY(session.state().Running);
+    }
+
+    // Texts longer than their fields show from the start, at start and after
+    // the operator leaves a field: "580.0000" never reads as "0.0000".
+    void fieldsShowTheirTextFromTheStart()
+    {
+        WindowSession session("[Avistrel]\r\nQth_Lat=-46.123456\r\nQth_Lon=-11.123456\r\nQth_Alt=580.0000\r\n"
+                              "Radius=1.2345678\r\n");
+        QVERIFY(session.Show());
+        QVERIFY(QTest::qWaitForWindowActive(session.form.get()));
+        // What the field shows inside its frame, against the same field
+        // scrolled to its start and to its end; the two differ, or the
+        // comparison would say nothing.
+        const auto showsStart = [](QLineEdit* edit) {
+            QLineEdit same(edit->text());
+            same.setFont(edit->font());
+            same.setPalette(edit->palette());
+            same.resize(edit->size());
+            const QRect inside = edit->rect().adjusted(3, 3, -3, -3);
+            same.setCursorPosition(0);
+            const QImage start = same.grab(inside).toImage();
+            same.end(false);
+            const QImage end = same.grab(inside).toImage();
+            const QImage shown = edit->grab(inside).toImage();
+            // Grey levels apart, summed: the window's active colours differ a
+            // little from those of a field drawn alone.
+            const auto apart = [](const QImage& a, const QImage& b) {
+                long sum = 0;
+                for (int y = 0; y < a.height(); ++y) {
+                    for (int x = 0; x < a.width(); ++x)
+                        sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+                }
+                return sum;
+            };
+            return edit->cursorPosition() == 0 && apart(start, end) > 1000 && 4 * apart(shown, start) < apart(shown, end);
+        };
+        const char* const fields[] = {"Edit1", "Edit2", "Edit4", "Edit3"};
+        for (const char* name : fields)
+            QCOMPARE(session.Child<QLineEdit>(name)->cursorPosition(), 0);
+        // Drawn without a focused field's cursor.
+        session.Child("Memo2")->setFocus();
+        for (const char* name : fields) {
+            auto* edit = session.Child<QLineEdit>(name);
+            // Too long for the field, or the test would show nothing.
+            QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->contentsRect().width() - 4, name);
+            QVERIFY2(showsStart(edit), name);
+        }
+        QCOMPARE(Text(session, "Edit4"), QStringLiteral("580.0000"));
+
+        // Typed by the operator, then left with Tab, Shift+Tab or a click.
+        auto* alt = session.Child<QLineEdit>("Edit4");
+        alt->setFocus(Qt::TabFocusReason);
+        alt->clear();
+        QTest::keyClicks(alt, "1234.5678");
+        alt->grab();
+        QVERIFY(alt->cursorPosition() > 0);
+        QTest::keyClick(alt, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), session.Child("Edit6"));
+        QVERIFY(showsStart(alt));
+        auto* lat = session.Child<QLineEdit>("Edit1");
+        lat->setFocus(Qt::TabFocusReason);
+        lat->end(false);
+        QTest::keyClick(lat, Qt::Key_Backtab);
+        QVERIFY(showsStart(lat));
+        auto* lon = session.Child<QLineEdit>("Edit2");
+        lon->setFocus(Qt::MouseFocusReason);
+        lon->end(false);
+        QTest::mouseClick(session.Child<TextListView>("Memo2")->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QCOMPARE(QApplication::focusWidget(), session.Child("Memo2"));
+        QVERIFY(showsStart(lon));
+    }
+
+    // The window's place and size are kept in WindowGeometry, the last key;
+    // without it, or with one that cannot be used, the first place and size.
+    void windowPlaceIsKeptBetweenRuns()
+    {
+        QByteArray ini;
+        {
+            WindowSession session;
+            QVERIFY(session.Show());
+            QCOMPARE(session.form->pos(), QPoint(294, 265));
+            QCOMPARE(session.form->size(), QSize(687, 371));
+            session.form->move(120, 140);
+            session.form->resize(900, 520);
+            QTRY_COMPARE(session.form->pos(), QPoint(120, 140));
+            QVERIFY(session.form->close());
+            QFile file(session.Path("Avistrel.ini"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            ini = file.readAll();
+        }
+        QVERIFY2(ini.endsWith("\nPredictMaxSeconds=30\nWindowGeometry=120,140,900,520\n"), ini.constData());
+
+        WindowSession again(ini.toStdString());
+        QCOMPARE(again.form->pos(), QPoint(120, 140));
+        QCOMPARE(again.form->size(), QSize(900, 520));
+        QVERIFY(again.Show());
+        QCOMPARE(again.form->size(), QSize(900, 520));
+        QVERIFY(again.form->close());
+        QFile file(again.Path("Avistrel.ini"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), ini);
+    }
+
+    void unusableWindowPlacesGiveTheFirstOne_data()
+    {
+        QTest::addColumn<QString>("geometry");
+        QTest::addColumn<QPoint>("place");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("empty") << "" << QPoint(294, 265) << QSize(687, 371);
+        QTest::newRow("words") << "left,top,wide,high" << QPoint(294, 265) << QSize(687, 371);
+        QTest::newRow("three numbers") << "1,2,800" << QPoint(294, 265) << QSize(687, 371);
+        QTest::newRow("narrower than the first size") << "10,10,600,400" << QPoint(294, 265) << QSize(687, 371);
+        QTest::newRow("too large") << "0,0,99999,400" << QPoint(294, 265) << QSize(687, 371);
+        // A screen taken away: the size stays, the place is the first one.
+        QTest::newRow("on no screen") << "-90000,-90000,800,400" << QPoint(294, 265) << QSize(800, 400);
+        QTest::newRow("blanks around") << " 30 , 40 ,700, 300 " << QPoint(30, 40) << QSize(700, 300);
+    }
+
+    void unusableWindowPlacesGiveTheFirstOne()
+    {
+        QFETCH(QString, geometry);
+        QFETCH(QPoint, place);
+        QFETCH(QSize, size);
+        WindowSession session("[Avistrel]\r\nWindowGeometry=" + geometry.toStdString() + "\r\n");
+        QCOMPARE(session.form->pos(), place);
+        QCOMPARE(session.form->size(), size);
     }
 
     void switchingOnPollsAtOnceAndOffKeepsTheValue()

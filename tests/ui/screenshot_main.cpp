@@ -1,11 +1,15 @@
-// Makes the README's picture of the window: the program polls a loopback
-// server that answers with a dozen aircraft, a track is chosen, and the
-// window draws itself into a PNG. Run with QT_QPA_PLATFORM=offscreen:
+// Makes the README's picture of the window at its first size: the program
+// polls a loopback server that answers with a dozen aircraft, a track is
+// chosen, hamlib's dummy rotator follows it, and the window draws itself into
+// a PNG. Run with QT_QPA_PLATFORM=offscreen, under dbus-run-session:
 //   avistrel_screenshot docs/screenshot.png
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
+#include "real_rotctld.h"
+#include "rotator_client.h"
+#include "rotator_panel.h"
 #include "screenshot_support.h"
 #include "window_session.h"
 
@@ -32,12 +36,21 @@ int main(int argc, char** argv)
         return 2;
     HttpFixture server;
     server.Serve(kStatesPath, {AnswerJson(Traffic())});
-    WindowSession session(SettingsFor(server));
+    RealRotctld rotctld;
+    if (!rotctld.Ready()) {
+        std::fprintf(stderr, "%s: rotctld did not start\n", argv[0]);
+        return 1;
+    }
+    WindowSession session(SettingsFor(server) + "Rotator=" + rotctld.Address() + "\r\n");
     if (!session.Show())
+        return 1;
+    auto* rotator = session.Child<RotatorPanel>("RotatorPanel");
+    if (!QTest::qWaitFor([&] { return rotator->client().state() == RotatorClient::State::Ready; }, 10000))
         return 1;
     session.Click("Memo1");
     session.Child<QLineEdit>("Edit7")->setText("3");
     QTest::keyClick(session.Child("Edit7"), Qt::Key_Return);
-    QTest::qWait(50);
+    // The dummy turns to it within a second.
+    QTest::qWait(1500);
     return SavePng(*session.form, argv);
 }

@@ -224,7 +224,7 @@ private slots:
         }
         QVERIFY2(ini.contains("\r\nSkyOpen=1\r\n"), qPrintable(ini));
         QVERIFY2(ini.contains(",333,377\r\n"), qPrintable(ini));
-        QVERIFY2(ini.endsWith("\r\nSkyRange=10\r\nPredict=1\r\nPredictMaxSeconds=30\r\n"), qPrintable(ini));
+        QVERIFY2(ini.contains("\r\nSkyRange=10\r\nPredict=1\r\nPredictMaxSeconds=30\r\n"), qPrintable(ini));
 
         WindowSession again(ini.toStdString());
         SkyWindow& sky = again.form->sky().window();
@@ -253,6 +253,48 @@ private slots:
         QVERIFY(sky.isVisible());
         QCOMPARE(sky.size(), QSize(440, 480));
         QCOMPARE(sky.view().range(), SkyRange::To90);
+    }
+
+    // The window cannot be made so small that the ring labels run into each
+    // other or a call sign leaves the disc: at its smallest, for every range
+    // and every side the labels stand on, the drawn labels do not touch and
+    // lie inside the picture; on the spoke without a scatter point all of
+    // them are drawn.
+    void smallestSizeKeepsRingsAndCallSignsReadable()
+    {
+        SkyWindow sky;
+        sky.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sky));
+        sky.resize(138, 100);
+        QTRY_VERIFY(sky.width() > 138);
+        SkyView& view = sky.view();
+        QVERIFY(view.width() >= 320 && view.height() >= 320);
+        const QRect inside = view.rect();
+
+        const std::pair<SkyRange, int> ranges[] = {{SkyRange::To10, 4}, {SkyRange::To30, 4}, {SkyRange::To90, 5}};
+        for (const auto& [range, rings] : ranges) {
+            view.setRange(range);
+            const QString name = QString::number(static_cast<int>(range));
+            view.setScatterAzimuth(std::nullopt);
+            QCOMPARE(view.ringLabels().size(), static_cast<std::size_t>(rings + 1));
+            for (int scatter = 0; scatter < 360; scatter += 5) {
+                view.setScatterAzimuth(scatter);
+                const std::vector<SkyRingLabel>& labels = view.ringLabels();
+                const QString where = name + QStringLiteral(" at ") + QString::number(scatter);
+                QVERIFY2(labels.size() >= 3, qPrintable(where));
+                for (std::size_t i = 0; i < labels.size(); ++i) {
+                    QVERIFY2(inside.contains(labels[i].box.toAlignedRect()), qPrintable(where));
+                    for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                        QVERIFY2(!labels[i].box.intersects(labels[j].box),
+                                 qPrintable(where + ": " + labels[i].text + " " + labels[j].text));
+                    }
+                }
+            }
+        }
+        // The longest call sign beside an aircraft at the zenith stays inside
+        // the horizon ring; the rings are a few pixels apart at least.
+        QVERIFY(view.fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWW")) + 5 < view.horizonRadius());
+        QVERIFY(view.horizonRadius() * (SkyRadiusShare(10, SkyRange::To90) - SkyRadiusShare(15, SkyRange::To90)) >= 6);
     }
 
     // Odd answers, crowds and odd sizes draw without a crash, and what
@@ -290,7 +332,7 @@ private slots:
         view.setChosen(1);
         view.setScatterAzimuth(kNaN);
         view.setRotator(SkyAngles{kNaN, 10});
-        for (const QSize size : {QSize(50, 50), QSize(4000, 3000), QSize(420, 420)}) {
+        for (const QSize size : {view.minimumSize(), QSize(4000, 3000), QSize(420, 420)}) {
             view.resize(size);
             QCOMPARE(view.grab().size(), size);
         }
