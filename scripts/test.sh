@@ -6,31 +6,57 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+
+# Each stage's wall time, printed at the end of the run (also when a stage
+# fails), so a slow stage shows at a glance.
+stage_names=() stage_seconds=() stage_name=install stage_start=$SECONDS
+stage() {
+  stage_names+=("$stage_name") stage_seconds+=($((SECONDS - stage_start)))
+  stage_name=$1 stage_start=$SECONDS
+}
+stage_report() {
+  local status=$? i
+  stage ""
+  echo "== Stage times =="
+  for i in "${!stage_names[@]}"; do
+    printf '%-22s %4d min %02d s\n' "${stage_names[$i]}" $((stage_seconds[i] / 60)) $((stage_seconds[i] % 60))
+  done
+  printf '%-22s %4d min %02d s\n' total $((SECONDS / 60)) $((SECONDS % 60))
+  return $status
+}
+trap stage_report EXIT
+
 ensure_packages "${TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
+stage "build"
 echo "== Build and test =="
 # Named explicitly: scripts/run.sh may have switched them off in this tree.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DAVISTREL_BUILD_TESTS=ON -DAVISTREL_BUILD_BENCH=ON
 cmake --build build -j "$jobs"
+stage "tests"
 dbus-run-session -- ctest --test-dir build --output-on-failure -j "$jobs"
 
+stage "package"
 echo "== Build the Debian package and check it =="
 bash scripts/package.sh build
 bash package/check_package.sh build/avistrel_*.deb
 
+stage "sanitizer build"
 echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer =="
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DAVISTREL_SANITIZE=ON -DAVISTREL_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
+stage "sanitizer tests"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 dbus-run-session -- ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
+stage "fuzz build"
 echo "== Fuzz every parser for a short while (libFuzzer, clang, both sanitizers) =="
 # Each target runs for AVISTREL_FUZZ_SECONDS on its seed corpus; a crash,
 # sanitizer report, leak, hang or broken property fails the run and leaves
@@ -39,7 +65,11 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++-14 -DAVISTREL_FUZZ=ON -DAVISTREL_FUZZ_SECONDS=20 \
   -DAVISTREL_BUILD_TESTS=OFF -DAVISTREL_BUILD_BENCH=OFF -DAVISTREL_BUILD_UI=OFF
 cmake --build build-fuzz -j "$jobs"
+stage "fuzz"
 ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
 
+stage "Windows build"
 echo "== Windows build and tests under wine =="
+AVISTREL_JOBS=$jobs bash scripts/build-windows.sh
+stage "Windows tests"
 bash scripts/test-windows.sh
