@@ -412,7 +412,7 @@ private slots:
         constexpr double kReported = 1700000000; // the vectors' time of position
         double now = kReported + 5;
         Station& station = session.form->station();
-        station.clock = [&now] { return At(now); };
+        station.clock = [&now] { return ServiceTime::Moved(At(now)); };
         QVERIFY(session.Show());
         auto* panel = session.Child<RotatorPanel>("RotatorPanel");
         QTRY_COMPARE_WITH_TIMEOUT(panel->client().state(), RotatorClient::State::Ready, 10000);
