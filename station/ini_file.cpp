@@ -14,6 +14,18 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
     return IniValue(*text, section, key).value_or(std::string(defaultValue));
 }
 
+std::vector<std::string> IniFile::ReadStrings(std::string_view section, const std::vector<Wanted>& keys) const
+{
+    const std::optional<std::string> text = ReadSettingsText(path_);
+    std::vector<std::string> values;
+    values.reserve(keys.size());
+    for (const Wanted& wanted : keys) {
+        std::optional<std::string> value = text ? IniValue(*text, section, wanted.key) : std::nullopt;
+        values.push_back(value ? std::move(*value) : std::string(wanted.defaultValue));
+    }
+    return values;
+}
+
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
     std::string text;
@@ -32,6 +44,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         break;
     }
     }
-    if (!ReplaceSettingsText(path_, IniWithValue(text, section, key, value)))
+    SetIniValue(text, section, key, value);
+    if (!ReplaceSettingsText(path_, text))
         throw SettingsWriteError(path_);
 }

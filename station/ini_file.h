@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // A write to the settings file that could not be made.
 class SettingsWriteError : public std::runtime_error {
@@ -33,6 +34,15 @@ public:
     // A missing or unreadable file, section or key gives the default.
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
+
+    // Several keys of one section from a single reading of the file, in
+    // the order asked: one look at the file, as ReadString for each key
+    // would take when nothing writes it meanwhile.
+    struct Wanted {
+        std::string_view key;
+        std::string_view defaultValue;
+    };
+    std::vector<std::string> ReadStrings(std::string_view section, const std::vector<Wanted>& keys) const;
 
     // Creates the file or section when missing. Throws SettingsWriteError
     // when the file cannot be written, also when it exists and is read-only

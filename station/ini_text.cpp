@@ -1,7 +1,6 @@
 #include "ini_text.h"
 
 #include <stdexcept>
-#include <vector>
 
 namespace {
 
@@ -40,23 +39,30 @@ struct Line {
     std::size_t end;
 };
 
-std::vector<Line> Lines(std::string_view text)
+// The line that starts at `begin` (< text.size()). A file of any size is
+// walked line by line, never held as a list of lines.
+Line LineAt(std::string_view text, std::size_t begin)
 {
-    std::vector<Line> lines;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        const std::size_t lf = text.find('\n', begin);
-        if (lf == std::string_view::npos) {
-            // A CR at the very end is a line end cut short, not part of the value.
-            const std::size_t contentEnd = text.back() == '\r' ? text.size() - 1 : text.size();
-            lines.push_back({begin, contentEnd, text.size()});
-            break;
-        }
-        const std::size_t contentEnd = lf > begin && text[lf - 1] == '\r' ? lf - 1 : lf;
-        lines.push_back({begin, contentEnd, lf + 1});
-        begin = lf + 1;
+    const std::size_t lf = text.find('\n', begin);
+    if (lf == std::string_view::npos) {
+        // A CR at the very end is a line end cut short, not part of the value.
+        const std::size_t contentEnd = text.back() == '\r' ? text.size() - 1 : text.size();
+        return {begin, contentEnd, text.size()};
     }
-    return lines;
+    const std::size_t contentEnd = lf > begin && text[lf - 1] == '\r' ? lf - 1 : lf;
+    return {begin, contentEnd, lf + 1};
+}
+
+// The file's last line (text not empty).
+Line LastLine(std::string_view text)
+{
+    const std::size_t lf = text.size() >= 2 ? text.rfind('\n', text.size() - 2) : std::string_view::npos;
+    return LineAt(text, lf == std::string_view::npos ? 0 : lf + 1);
+}
+
+std::string_view Content(std::string_view text, const Line& line)
+{
+    return text.substr(line.begin, line.contentEnd - line.begin);
 }
 
 enum class LineKind { Other, Section, Entry };
@@ -86,35 +92,34 @@ ParsedLine Parse(std::string_view content)
     return {LineKind::Entry, key, Trim(t.substr(eq + 1))};
 }
 
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-// Where a key stands, as line indices (kNone when absent).
+// Where a key stands, as lines of the file.
 struct Place {
-    std::size_t section = kNone;  // header of the first matching section
-    std::size_t key = kNone;      // first matching key in it
-    std::size_t lastLine = kNone; // its last non-blank line, header included
+    std::optional<Line> section;  // header of the first matching section
+    std::optional<Line> key;      // first matching key in it
+    std::optional<Line> lastLine; // its last non-blank line, header included
 };
 
-Place Find(std::string_view text, const std::vector<Line>& lines, std::string_view section,
-           std::string_view key)
+Place Find(std::string_view text, std::string_view section, std::string_view key)
 {
     Place place;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view content = text.substr(lines[i].begin, lines[i].contentEnd - lines[i].begin);
+    for (std::size_t begin = 0; begin < text.size();) {
+        const Line at = LineAt(text, begin);
+        begin = at.end;
+        const std::string_view content = Content(text, at);
         const ParsedLine line = Parse(content);
         if (line.kind == LineKind::Section) {
-            if (place.section != kNone)
+            if (place.section)
                 break;
             if (SameName(line.name, section))
-                place.section = place.lastLine = i;
+                place.section = place.lastLine = at;
             continue;
         }
-        if (place.section == kNone)
+        if (!place.section)
             continue;
         if (!Trim(content).empty())
-            place.lastLine = i;
-        if (line.kind == LineKind::Entry && place.key == kNone && SameName(line.name, key))
-            place.key = i;
+            place.lastLine = at;
+        if (line.kind == LineKind::Entry && !place.key && SameName(line.name, key))
+            place.key = at;
     }
     return place;
 }
@@ -157,19 +162,16 @@ std::string_view LineEndOf(std::string_view text)
 
 std::optional<std::string> IniValue(std::string_view text, std::string_view section, std::string_view key)
 {
-    const std::vector<Line> lines = Lines(text);
-    const Place place = Find(text, lines, section, key);
-    if (place.key == kNone)
+    const Place place = Find(text, section, key);
+    if (!place.key)
         return std::nullopt;
-    const Line& line = lines[place.key];
-    std::string_view value = Parse(text.substr(line.begin, line.contentEnd - line.begin)).value;
+    std::string_view value = Parse(Content(text, *place.key)).value;
     if (Quoted(value))
         value = value.substr(1, value.size() - 2);
     return std::string(value);
 }
 
-std::string IniWithValue(std::string_view text, std::string_view section, std::string_view key,
-                         std::string_view value)
+void SetIniValue(std::string& text, std::string_view section, std::string_view key, std::string_view value)
 {
     CheckName(section, false);
     CheckName(key, true);
@@ -177,29 +179,34 @@ std::string IniWithValue(std::string_view text, std::string_view section, std::s
         throw std::invalid_argument("an INI value cannot hold a line feed");
 
     const std::string entry = std::string(key) + "=" + StoredValue(value);
-    const std::string_view eol = LineEndOf(text);
-    const std::vector<Line> lines = Lines(text);
-    const Place place = Find(text, lines, section, key);
-    std::string result(text);
+    const std::string eol(LineEndOf(text));
+    const Place place = Find(text, section, key);
 
-    if (place.key != kNone) {
-        const Line& line = lines[place.key];
-        result.replace(line.begin, line.contentEnd - line.begin, entry);
-    } else if (place.section != kNone) {
-        const Line& after = lines[place.lastLine];
+    if (place.key) {
+        text.replace(place.key->begin, place.key->contentEnd - place.key->begin, entry);
+    } else if (place.section) {
+        const Line& after = *place.lastLine;
         if (!EndsWithLineFeed(text, after)) // the file's last line, without a line end
-            result.insert(after.end, std::string(LineEndAfter(text, eol)) + entry);
+            text.insert(after.end, std::string(LineEndAfter(text, eol)) + entry);
         else
-            result.insert(after.end, entry + std::string(eol));
+            text.insert(after.end, entry + eol);
     } else {
-        if (!lines.empty()) {
-            const Line& last = lines.back();
+        std::string added;
+        if (!text.empty()) {
+            const Line last = LastLine(text);
             if (!EndsWithLineFeed(text, last))
-                result += LineEndAfter(text, eol);
-            if (!Trim(text.substr(last.begin, last.contentEnd - last.begin)).empty())
-                result += eol; // a blank line before the new section
+                added += LineEndAfter(text, eol);
+            if (!Trim(Content(text, last)).empty())
+                added += eol; // a blank line before the new section
         }
-        result += "[" + std::string(section) + "]" + std::string(eol) + entry + std::string(eol);
+        text += added + "[" + std::string(section) + "]" + eol + entry + eol;
     }
+}
+
+std::string IniWithValue(std::string_view text, std::string_view section, std::string_view key,
+                         std::string_view value)
+{
+    std::string result(text);
+    SetIniValue(result, section, key, value);
     return result;
 }

@@ -33,3 +33,6 @@ std::optional<std::string> IniValue(std::string_view text, std::string_view sect
 // section or key name that would not read back as itself.
 std::string IniWithValue(std::string_view text, std::string_view section, std::string_view key,
                          std::string_view value);
+
+// The same change made in `text` itself, which saves a copy of a large file.
+void SetIniValue(std::string& text, std::string_view section, std::string_view key, std::string_view value);

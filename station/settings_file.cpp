@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bounded_text.h"
 #include "ini_file.h"
@@ -71,11 +72,12 @@ std::string SettingsPath(Station& station)
 void IniFileLesen(Station& station)
 {
     StationState& s = station.state;
-    std::string values[kKeyCount];
+    std::vector<std::string> values;
     {
-        const IniFile ini(SettingsPath(station));
-        for (int key = 0; key < kKeyCount; ++key)
-            values[key] = ini.ReadString(kSettingsSection, kKeys[key].name, kKeys[key].defaultValue);
+        std::vector<IniFile::Wanted> wanted;
+        for (const KeyInfo& key : kKeys)
+            wanted.push_back({key.name, key.defaultValue});
+        values = IniFile(SettingsPath(station)).ReadStrings(kSettingsSection, wanted);
     }
     s.QueryBase = values[kAdd];
     const NumberText latText = values[kLat];

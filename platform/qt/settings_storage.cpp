@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -40,10 +41,20 @@ std::optional<std::string> ReadSettingsText(const std::string& path)
     QFile file(FileName(path));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    // Read straight into the string: for a large file, a copy through a
+    // QByteArray costs as much again as the read.
+    std::string text(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)), '\0');
+    const qint64 got = file.read(text.data(), static_cast<qint64>(text.size()));
+    if (got < 0)
+        return std::nullopt;
+    text.resize(static_cast<std::size_t>(got));
+    // Whatever the size did not tell: a file that grew meanwhile, or one
+    // whose size the system does not know.
+    const QByteArray rest = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return bytes.toStdString();
+    text.append(rest.constData(), static_cast<std::size_t>(rest.size()));
+    return text;
 }
 
 bool ReplaceSettingsText(const std::string& path, const std::string& text)

@@ -67,6 +67,22 @@ TEST_F(IniFileTest, WindowsFileKeepsItsOtherContent)
                               "ScP=jo\xE9" "12\r\n");
 }
 
+TEST_F(IniFileTest, SeveralKeysAtOnceReadAsOneByOne)
+{
+    const std::vector<IniFile::Wanted> wanted = {
+        {"Qth_Lat", "46.0"}, {"Radius", "0.7"}, {"ScP", "jn56tr"}, {"Add", "default"}, {"Note", "n"}};
+    EXPECT_EQ(IniFile(PathOf("missing.ini")).ReadStrings("Avistrel", wanted),
+              (std::vector<std::string>{"46.0", "0.7", "jn56tr", "default", "n"}));
+
+    const std::string path = PathOf("Avistrel.ini");
+    Put(path, "[Other]\nRadius=9\n[avistrel]\r\n qth_lat = 47.5 \r\nScP=\r\nADD=\"x?\"\r\nRadius=1\r\nRadius=2\r\n");
+    const IniFile ini(path);
+    const std::vector<std::string> values = ini.ReadStrings("Avistrel", wanted);
+    EXPECT_EQ(values, (std::vector<std::string>{"47.5", "1", "", "x?", "n"}));
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        EXPECT_EQ(values[i], ini.ReadString("Avistrel", wanted[i].key, wanted[i].defaultValue)) << wanted[i].key;
+}
+
 TEST_F(IniFileTest, UnwritablePathsRaiseTheError)
 {
     ASSERT_TRUE(std::filesystem::create_directory(PathOf("Avistrel.ini")));
