@@ -1,6 +1,6 @@
 # Debian packages the build and the tests need; sourced by the other scripts.
 BUILD_PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config mold
   qt6-base-dev libgl-dev libsimdjson-dev qtkeychain-qt6-dev libsecret-1-0
   curl dbus fonts-dejavu-core
 )

@@ -29,7 +29,7 @@ echo "Tests under wine: $((SECONDS - start)) s"
 # The Linux side of the round trip comes from the normal build tree.
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DAVISTREL_BUILD_TESTS=ON -DAVISTREL_BUILD_BENCH=ON
+    -DAVISTREL_BUILD_TESTS=ON -DAVISTREL_BUILD_BENCH=OFF
 fi
 cmake --build build -j "$jobs" --target avistrel_settings_roundtrip_native
 bash tests/win32/settings_roundtrip.sh build-windows/bin/avistrel_settings_roundtrip.exe \

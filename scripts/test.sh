@@ -31,11 +31,26 @@ ensure_packages "${TEST_PACKAGES[@]}"
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
+# What makes the builds fast, each lever measured on a cold 2-core machine
+# (the README's "Running the tests" has the figures):
+# - precompiled headers for Qt, GoogleTest and the standard library, made
+#   once per kind of target (cmake/precompiled_headers.cmake);
+# - mold as the linker, where installed (the top CMakeLists.txt);
+# - line tables instead of full debug information: a failing test's
+#   backtrace needs no more, and full information was a quarter of each
+#   compile;
+# - each tree builds only what its stage uses: no benchmarks (they run in
+#   scripts/bench.sh), no README pictures, in the fuzz tree the fuzz targets
+#   alone;
+# - ctest starts the longest tests first (their COST in tests/CMakeLists.txt),
+#   so that the others run beside them instead of after them.
 stage "build"
 echo "== Build and test =="
-# Named explicitly: scripts/run.sh may have switched them off in this tree.
+# Tests named explicitly: scripts/run.sh may have switched them off in this
+# tree.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DAVISTREL_BUILD_TESTS=ON -DAVISTREL_BUILD_BENCH=ON
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DAVISTREL_BUILD_TESTS=ON -DAVISTREL_BUILD_BENCH=OFF
 cmake --build build -j "$jobs"
 stage "tests"
 dbus-run-session -- ctest --test-dir build --output-on-failure -j "$jobs"
@@ -47,7 +62,10 @@ bash package/check_package.sh build/avistrel_*.deb
 
 stage "sanitizer build"
 echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer =="
+# At -O1, which halves the sanitizer build's compiles, and is the level
+# the sanitizers are made for: reports keep their frames.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DAVISTREL_SANITIZE=ON -DAVISTREL_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 stage "sanitizer tests"
@@ -64,7 +82,7 @@ echo "== Fuzz every parser for a short while (libFuzzer, clang, both sanitizers)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++-14 -DAVISTREL_FUZZ=ON -DAVISTREL_FUZZ_SECONDS=20 \
   -DAVISTREL_BUILD_TESTS=OFF -DAVISTREL_BUILD_BENCH=OFF -DAVISTREL_BUILD_UI=OFF
-cmake --build build-fuzz -j "$jobs"
+cmake --build build-fuzz -j "$jobs" --target avistrel_fuzzers
 stage "fuzz"
 ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
 
