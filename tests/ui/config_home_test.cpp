@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +15,13 @@ struct FolderCase {
     const char* xdgConfigHome;
     const char* expected;
 };
+
+// Printed into ctest's test names, which must stay the same from build to
+// build (unprinted, they hold the addresses of the texts).
+void PrintTo(const FolderCase& folder, std::ostream* out)
+{
+    *out << '"' << folder.xdgConfigHome << "\" -> " << folder.expected;
+}
 
 class ConfigHomeFolderCases : public ::testing::TestWithParam<FolderCase> {};
 
@@ -97,6 +106,8 @@ struct Blocked {
     const char* xdgRelative; // XDG_CONFIG_HOME below the home
     const char* message;
 };
+
+void PrintTo(const Blocked& blocked, std::ostream* out) { *out << blocked.what; }
 
 class BlockedFolder : public EnterConfigHomeTest, public ::testing::WithParamInterface<Blocked> {};
 
