@@ -39,6 +39,8 @@ export QT_QPA_PLATFORM=offscreen
 # - line tables instead of full debug information: a failing test's
 #   backtrace needs no more, and full information was a quarter of each
 #   compile;
+# - under the sanitizers, -O1 for the program's code and no optimisation for
+#   the tests' own files (tests/CMakeLists.txt): each halves those compiles;
 # - each tree builds only what its stage uses: no benchmarks (they run in
 #   scripts/bench.sh), no README pictures, in the fuzz tree the fuzz targets
 #   alone;
@@ -62,8 +64,7 @@ bash package/check_package.sh build/avistrel_*.deb
 
 stage "sanitizer build"
 echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer =="
-# At -O1, which halves the sanitizer build's compiles, and is the level
-# the sanitizers are made for: reports keep their frames.
+# -O1 is the level the sanitizers are made for: reports keep their frames.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DAVISTREL_SANITIZE=ON -DAVISTREL_BUILD_BENCH=OFF
