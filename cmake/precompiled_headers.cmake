@@ -47,13 +47,13 @@ function(avistrel_use_pch target base)
     return()
   endif()
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  target_compile_options(${target} PRIVATE -fPIC)
   target_precompile_headers(${target} REUSE_FROM ${base})
-  # From a precompiled header, GCC 12 no longer treats the standard library
-  # as a system header, and reports its false -Warray-bounds and
-  # -Wstringop-overflow on inlined std::string concatenation in our files.
-  # The sanitizer run checks every access of these tests for real.
-  target_compile_options(${target} PRIVATE -Winvalid-pch -Wno-array-bounds -Wno-stringop-overflow)
+  # -fPIC as in the base. From a precompiled header, GCC 12 no longer treats
+  # the standard library as a system header, and reports its false
+  # -Warray-bounds and -Wstringop-overflow on inlined std::string
+  # concatenation in our files; the sanitizer run checks every access of
+  # these tests for real.
+  target_compile_options(${target} PRIVATE -fPIC -Winvalid-pch -Wno-array-bounds -Wno-stringop-overflow)
 endfunction()
 
 # avistrel_own_pch(target headers...): a set for one target alone.

@@ -8,10 +8,7 @@
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const
 {
-    const std::optional<std::string> text = ReadSettingsText(path_);
-    if (!text)
-        return std::string(defaultValue);
-    return IniValue(*text, section, key).value_or(std::string(defaultValue));
+    return ReadStrings(section, {{key, defaultValue}}).front();
 }
 
 std::vector<std::string> IniFile::ReadStrings(std::string_view section, const std::vector<Wanted>& keys) const
