@@ -11,6 +11,7 @@
 #include "feed_poll.h"
 #include "readsb_answers.h"
 #include "receiver_answer.h"
+#include "test_receiver_view.h"
 #include "test_station.h"
 #include "text_list.h"
 
@@ -66,11 +67,12 @@ void BM_ReadFeedAnswer(benchmark::State& state)
     Station station(window);
     SetUpTestStation(station);
     station.state.QueryBase = "file:///run/readsb/aircraft.json";
+    ReceiverClock ages;
 
     for (auto _ : state) {
         window.raw.clear();
         window.tracks.clear();
-        ReadFeedAnswer(station, fetch, now + 0.5);
+        ReadFeedAnswer(station, fetch, now + 0.5, ages);
         benchmark::DoNotOptimize(window.tracks.data());
     }
     if (window.tracks.size() != count)

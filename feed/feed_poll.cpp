@@ -1,12 +1,11 @@
 #include "feed_poll.h"
 
-#include <QElapsedTimer>
-
+#include <chrono>
 
 #include "answer_text.h"
 #include "argument_text.h"
 #include "curl_address.h"
-#include "feed_log.h"
+#include "log_sink.h"
 #include "format_fixed.h"
 #include "poll_answer.h"
 #include "query_address.h"
@@ -17,7 +16,7 @@
 
 namespace {
 
-void ListReceiverAnswer(Station& station, const std::string& answer, double clockSeconds)
+void ListReceiverAnswer(Station& station, const std::string& answer, double clockSeconds, ReceiverClock& ages)
 {
     const StationState& st = station.state;
     WindowPort& window = station.window;
@@ -29,12 +28,12 @@ void ListReceiverAnswer(Station& station, const std::string& answer, double cloc
     view.scatterLon = st.ScatterLon;
     view.radius = st.ScatterRadius;
 
-    QElapsedTimer timer;
-    timer.start();
-    ReceiverReading reading = ReadReceiverAnswer(answer, view, clockSeconds, &station.receiverClock, st.QueryBase);
+    const auto started = std::chrono::steady_clock::now();
+    ReceiverReading reading = ReadReceiverAnswer(answer, view, clockSeconds, &ages, st.QueryBase);
     const std::string panel = ReceiverPanelText(reading);
-    qCInfo(lcFeed) << "receiver answer of" << answer.size() << "bytes read in" << timer.elapsed() << "ms:"
-                   << panel.c_str();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    Log(LogChannel::Feed, LogLevel::Info, "receiver answer of", answer.size(), "bytes read in", took.count(), "ms:",
+        panel);
 
     for (const std::string& note : ReceiverNotes(reading))
         window.AppendRawLine(note);
@@ -119,17 +118,17 @@ std::string FeedAddress(const StationState& state)
     return SourceOfAddress(state.QueryBase) == FeedSource::Receiver ? state.QueryBase : BuildQueryUrl(state);
 }
 
-void ReadFeedAnswer(Station& station, const RunResult& fetch, double clockSeconds)
+void ReadFeedAnswer(Station& station, const RunResult& fetch, double clockSeconds, ReceiverClock& ages)
 {
     station.aircraft.clear();
     const FeedSource byAddress = SourceOfAddress(station.state.QueryBase);
     const TextList& output = fetch.output;
-    qCDebug(lcFeed) << "fetched" << MaskedAddress(station.state.QueryUrl).c_str() << "outcome" << static_cast<int>(fetch.outcome)
-                    << "exit" << fetch.exitCode << "bytes" << fetch.outputBytes;
+    Log(LogChannel::Feed, LogLevel::Debug, "fetched", MaskedAddress(station.state.QueryUrl), "outcome",
+        static_cast<int>(fetch.outcome), "exit", fetch.exitCode, "bytes", fetch.outputBytes);
     const FetchProblem problem = byAddress == FeedSource::Receiver ? ProblemOf(fetch, station.fetchTimeoutMs)
                                                                    : FetchProblem{};
     if (output.empty() || !problem.line.empty()) {
-        qCInfo(lcFeed) << "no answer from" << MaskedAddress(station.state.QueryUrl).c_str() << problem.line.c_str();
+        Log(LogChannel::Feed, LogLevel::Info, "no answer from", MaskedAddress(station.state.QueryUrl), problem.line);
         if (output.empty())
             ReadAnswer(station, output); // the connection error line, as ever
         if (!problem.line.empty()) {
@@ -139,7 +138,7 @@ void ReadFeedAnswer(Station& station, const RunResult& fetch, double clockSecond
     } else {
         const std::string answer = JoinAnswerLines(output);
         if (SourceOfAnswer(answer, byAddress) == FeedSource::Receiver)
-            ListReceiverAnswer(station, answer, clockSeconds);
+            ListReceiverAnswer(station, answer, clockSeconds, ages);
         else
             ReadAnswer(station, output);
     }
@@ -155,7 +154,8 @@ void SetFetchAddress(RunRequest& request, const std::string& address)
     request.arguments = {"--url", ArgumentText(split.url)};
     request.input.clear();
     if (!split.config.empty()) {
-        qCDebug(lcFeed) << "user name and password for" << MaskedAddress(address).c_str() << "go on curl's standard input";
+        Log(LogChannel::Feed, LogLevel::Debug, "user name and password for", MaskedAddress(address),
+            "go on curl's standard input");
         request.arguments.insert(request.arguments.begin(), {"--config", "-"});
         request.input = split.config;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command_runner.h"
+#include "receiver_clock.h"
 #include "station.h"
 
 // A receiver's answer larger than this is not read: a real one is a few
@@ -26,5 +27,6 @@ std::int64_t FeedOutputLimit(const StationState& state, std::int64_t otherwise);
 // answer (and, for an answer no reader knows, by the address), fills both
 // lists and the station's aircraft records, and hands the records to the
 // window. A receiver's failed fetch is named in the lists and the service
-// panel. `clockSeconds` is when the answer arrived, in seconds since 1970.
-void ReadFeedAnswer(Station& station, const RunResult& fetch, double clockSeconds);
+// panel. `clockSeconds` is when the answer arrived, in seconds since 1970;
+// `ages` tells a receiver's answers' ages from its clock's offset.
+void ReadFeedAnswer(Station& station, const RunResult& fetch, double clockSeconds, ReceiverClock& ages);

@@ -42,7 +42,7 @@ AimPredictor::AimPredictor(Station& station, RotatorClient& client, QObject* par
 
 void AimPredictor::Published(const std::string& value, bool aircraftFound)
 {
-    if (!aircraftFound || !ReadPredictOptions(station_.predict).enabled) {
+    if (!aircraftFound || !ReadPredictOptions(LoadPredictSettings(station_.settings)).enabled) {
         Stop();
         follower_.Published(value, aircraftFound);
         return;
@@ -67,7 +67,7 @@ void AimPredictor::Stop()
 void AimPredictor::Tick()
 {
     const StationState& st = station_.state;
-    const PredictOptions options = ReadPredictOptions(station_.predict);
+    const PredictOptions options = ReadPredictOptions(LoadPredictSettings(station_.settings));
     const AircraftRecord* chosen =
         steering_ && options.enabled && st.Running ? FollowedAircraft(station_) : nullptr;
     if (!chosen) {

@@ -1,21 +1,18 @@
-// The plain answer source: the state-vector service, asked anonymously with
-// curl and read by the walk. No sign-in, no credits, no receivers.
-
-#include "answer_source.h"
+#include "plain_source.h"
 
 #include "argument_text.h"
 #include "curl_address.h"
 #include "poll_answer.h"
 #include "query_address.h"
 
-bool SourceMayQuery(Station&) { return true; }
+bool PlainSource::MayQuery(Station&) { return true; }
 
-std::string SourceAddress(const StationState& state) { return BuildQueryUrl(state); }
+std::string PlainSource::Address(const StationState& state) { return BuildQueryUrl(state); }
 
 // A password in the address is not for the screen.
-std::string ShownSourceAddress(const std::string& address) { return MaskedAddress(address); }
+std::string PlainSource::ShownAddress(const std::string& address) { return MaskedAddress(address); }
 
-RunResult FetchAnswer(Station& station, PumpEvents events)
+RunResult PlainSource::Fetch(Station& station, PumpEvents events)
 {
     const CurlAddress split = SplitCurlAddress(station.state.QueryUrl);
     RunRequest request;
@@ -36,10 +33,16 @@ RunResult FetchAnswer(Station& station, PumpEvents events)
     return RunCaptured(request, &station.closing);
 }
 
-void ShowSourceStatus(Station&) {}
+void PlainSource::ShowStatus(Station&) {}
 
-void ReadFetchedAnswer(Station& station, const RunResult& fetch, double)
+void PlainSource::ReadAnswer(Station& station, const RunResult& fetch, double)
 {
-    ReadAnswer(station, fetch.output);
+    ::ReadAnswer(station, fetch.output);
     station.window.SetAircraft(station.aircraft);
+}
+
+AnswerSource& SourceOf(Station& station)
+{
+    static PlainSource plain; // holds no state
+    return station.source != nullptr ? *station.source : plain;
 }

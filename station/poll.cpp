@@ -37,33 +37,34 @@ void OpenSkyTimerTimer(Station& station)
         return;
     const PollGuard guard(station.pollInProgress);
 
-    if (!SourceMayQuery(station)) {
+    AnswerSource& source = SourceOf(station);
+    if (!source.MayQuery(station)) {
         // A rate-limit wait or a back-off: no request. The lists, and the
         // reset value the failed query published, stay as they are.
-        ShowSourceStatus(station);
+        source.ShowStatus(station);
         return;
     }
 
     StationState& st = station.state;
-    st.QueryUrl = SourceAddress(st);
-    station.window.SetRawText(ShownSourceAddress(st.QueryUrl));
+    st.QueryUrl = source.Address(st);
+    station.window.SetRawText(source.ShownAddress(st.QueryUrl));
     station.window.ClearTrackList();
 
     // Events meanwhile: all of them when the window holds back its own input
     // during a poll, so that a close request from the desktop gets through.
     const PumpEvents events = station.windowHoldsInput ? PumpEvents::All : PumpEvents::ExceptUserInput;
-    const RunResult fetched = FetchAnswer(station, events);
+    const RunResult fetched = source.Fetch(station, events);
     // An answer's times are reckoned from when it came, not from when it is
     // read.
     const double arrived = SecondsSince1970();
     // A close has written the settings: nothing more is shown or published.
     if (station.closing)
         return;
-    ShowSourceStatus(station);
+    source.ShowStatus(station);
     WaitPumping(kWaitAfterFetchMs, events);
     if (station.closing)
         return;
 
-    ReadFetchedAnswer(station, fetched, arrived);
+    source.ReadAnswer(station, fetched, arrived);
     FollowTrack(station);
 }

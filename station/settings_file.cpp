@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -14,23 +15,13 @@
 
 namespace {
 
-// The keys, in the order they are read and written, with their defaults.
-enum Key {
-    kAdd, kLat, kLon, kAlt, kLocator, kRadius,
-    kTokenUrl, kPollSeconds,
-    kRotator, kRotMinEl, kRotStep, kRotatorKept,
-    kSkyOpen, kSkyGeometry, kSkyRange,
-    kPredict, kPredictMaxSeconds,
-    kWindowGeometry,
-    kKeyCount
-};
+// The station's own keys, in the order they are read and written, with
+// their defaults; the settings table's keys follow them.
+enum Key { kAdd, kLat, kLon, kAlt, kLocator, kRadius, kKeyCount };
 struct KeyInfo {
     const char* name;
     const char* defaultValue;
 };
-const RotatorSettings kRotatorDefaults;
-const SkySettings kSkyDefaults;
-const PredictSettings kPredictDefaults;
 const KeyInfo kKeys[kKeyCount] = {
     {"Add", kDefaultQueryBase},
     {"Qth_Lat", "46.0"},
@@ -38,19 +29,8 @@ const KeyInfo kKeys[kKeyCount] = {
     {"Qth_Alt", "650"},
     {"ScP", "jn56tr"},
     {"Radius", "0.7"},
-    {"TokenUrl", kDefaultTokenUrl},
-    {"PollSeconds", "10"},
-    {"Rotator", kRotatorDefaults.address.c_str()},
-    {"RotMinEl", kRotatorDefaults.minElevation.c_str()},
-    {"RotStep", kRotatorDefaults.step.c_str()},
-    {"RotatorKept", kRotatorDefaults.keptAddress.c_str()},
-    {"SkyOpen", kSkyDefaults.open.c_str()},
-    {"SkyGeometry", kSkyDefaults.geometry.c_str()},
-    {"SkyRange", kSkyDefaults.range.c_str()},
-    {"Predict", kPredictDefaults.enabled.c_str()},
-    {"PredictMaxSeconds", kPredictDefaults.maxSeconds.c_str()},
-    {"WindowGeometry", ""},
 };
+constexpr const char* kPollSecondsKey = "PollSeconds";
 
 // Write widths; they never pad, since 4 decimals make at least 6 characters.
 constexpr int kPositionWidth = 4;
@@ -69,14 +49,20 @@ std::string SettingsPath(Station& station)
 
 } // namespace
 
+void DeclarePollSettings(SettingsTable& table) { table.Declare(kPollSecondsKey, "10"); }
+
 void IniFileLesen(Station& station)
 {
     StationState& s = station.state;
+    DeclarePollSettings(station.settings);
+    std::deque<SettingsTable::Entry>& kept = station.settings.Entries();
     std::vector<std::string> values;
     {
         std::vector<IniFile::Wanted> wanted;
         for (const KeyInfo& key : kKeys)
             wanted.push_back({key.name, key.defaultValue});
+        for (const SettingsTable::Entry& entry : kept)
+            wanted.push_back({entry.name, entry.defaultText});
         values = IniFile(SettingsPath(station)).ReadStrings(kSettingsSection, wanted);
     }
     s.QueryBase = values[kAdd];
@@ -85,17 +71,8 @@ void IniFileLesen(Station& station)
     const NumberText altText = values[kAlt];
     s.ScatterLocator = values[kLocator];
     const NumberText radiusText = values[kRadius];
-    s.TokenUrl = values[kTokenUrl];
-    station.rotator.address = values[kRotator];
-    station.rotator.minElevation = values[kRotMinEl];
-    station.rotator.step = values[kRotStep];
-    station.rotator.keptAddress = values[kRotatorKept];
-    station.sky.open = values[kSkyOpen];
-    station.sky.geometry = values[kSkyGeometry];
-    station.sky.range = values[kSkyRange];
-    station.predict.enabled = values[kPredict];
-    station.predict.maxSeconds = values[kPredictMaxSeconds];
-    station.mainWindow.geometry = values[kWindowGeometry];
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        kept[i].text = values[kKeyCount + i];
 
     const struct {
         const NumberText& text;
@@ -115,7 +92,7 @@ void IniFileLesen(Station& station)
     }
 
     // Before the fields, so that the locator's message still comes last.
-    const ParseResult<std::int32_t> poll = ParseInteger(values[kPollSeconds]);
+    const ParseResult<std::int32_t> poll = ParseInteger(station.settings.Text(kPollSecondsKey));
     if (poll.ok()) {
         s.PollSeconds = std::clamp(poll.value, kShortestPollSeconds, kLongestPollSeconds);
     } else {
@@ -148,20 +125,12 @@ void IniFileSchreiben(Station& station)
     values[kAlt] = altText.str();
     values[kLocator] = s.ScatterLocator.str();
     values[kRadius] = radiusText.str();
-    values[kTokenUrl] = s.TokenUrl;
-    values[kPollSeconds] = std::to_string(s.PollSeconds);
-    values[kRotator] = station.rotator.address;
-    values[kRotMinEl] = station.rotator.minElevation;
-    values[kRotStep] = station.rotator.step;
-    values[kRotatorKept] = station.rotator.keptAddress;
-    values[kSkyOpen] = station.sky.open;
-    values[kSkyGeometry] = station.sky.geometry;
-    values[kSkyRange] = station.sky.range;
-    values[kPredict] = station.predict.enabled;
-    values[kPredictMaxSeconds] = station.predict.maxSeconds;
-    values[kWindowGeometry] = station.mainWindow.geometry;
+    DeclarePollSettings(station.settings);
+    station.settings.Text(kPollSecondsKey) = std::to_string(s.PollSeconds);
 
     IniFile ini(SettingsPath(station));
     for (int key = 0; key < kKeyCount; ++key)
         ini.WriteString(kSettingsSection, kKeys[key].name, values[key]);
+    for (const SettingsTable::Entry& entry : station.settings.Entries())
+        ini.WriteString(kSettingsSection, entry.name, entry.text);
 }

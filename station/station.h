@@ -5,16 +5,13 @@
 #include <vector>
 
 #include "aircraft_record.h"
-#include "predict_settings.h"
+#include "clock_time.h"
 #include "publication_listener.h"
-#include "receiver_clock.h"
-#include "request_gate.h"
-#include "rotator_settings.h"
-#include "service_session.h"
-#include "sky_settings.h"
+#include "settings_table.h"
 #include "station_state.h"
-#include "window_settings.h"
 #include "window_port.h"
+
+class AnswerSource;
 
 // What one running program keeps: the shared state, the window it talks to,
 // and the few run-time settings that are not the operator's.
@@ -37,19 +34,14 @@ struct Station {
     // process every event, a close request among them.
     bool windowHoldsInput = false;
 
-    // Settings kept for the rotator, and who is told of every publication.
-    RotatorSettings rotator;
-    SkySettings sky;
+    // The settings keys the capabilities keep (settings_table.h).
+    SettingsTable settings;
+    // Who is told of every publication (a device that follows the aircraft).
     PublicationListener* publicationListener = nullptr;
-    // Settings kept for steering between polls.
-    PredictSettings predict;
-    // Where the main window was at the last close.
-    WindowSettings mainWindow;
+    // Where polls get their answers; none means the plain source
+    // (plain_source.h). Owned by the program.
+    AnswerSource* source = nullptr;
 
-    // The state-vector service: sign-in, waits, credits, the panel's text.
-    ServiceSession service;
-    // How far a receiver's clock is off ours, from its latest answers.
-    ReceiverClock receiverClock;
-    // The time the service's waits and credits are reckoned in (tests set it).
+    // The time waits, credits and predictions are reckoned in (tests set it).
     std::function<ServiceTime()> clock = [] { return ServiceTime::Now(); };
 };

@@ -30,6 +30,5 @@ struct StationState {
     BoundedText<50> DdeValue;
     bool Running = false;     // data requests are on
     std::string CurDir;
-    std::string TokenUrl;     // settings key "TokenUrl": where an account signs in
     int PollSeconds = 10;     // settings key "PollSeconds": the poll timer's interval
 };

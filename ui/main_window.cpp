@@ -18,9 +18,11 @@
 #include "form_lifecycle.h"
 #include "number_fields.h"
 #include "polling_control.h"
+#include "program_settings.h"
 #include "receiver_texts.h"
 #include "rotator_panel.h"
 #include "secret_store.h"
+#include "service_settings.h"
 #include "settings_file.h"
 #include "sky_link.h"
 #include "source_choice.h"
@@ -29,6 +31,7 @@
 #include "text_list.h"
 #include "text_list_view.h"
 #include "window_place.h"
+#include "window_settings.h"
 #include "window_text.h"
 
 namespace {
@@ -98,6 +101,8 @@ TForm1::TForm1(DdeEndpoint& dde, QWidget* parent, SecretStore* store)
     : QWidget(parent), VOK_SERVER(dde), store_(store)
 {
     setObjectName(QStringLiteral("Form1"));
+    station_.source = &source_;
+    DeclareProgramSettings(station_.settings);
     CreateComponents();
     PlaceComponents();
     ConnectHandlers();
@@ -111,7 +116,7 @@ TForm1::TForm1(DdeEndpoint& dde, QWidget* parent, SecretStore* store)
     StatusBar1->AddMenuEntry(QStringLiteral("&Rotator..."), [this] { rotatorPanel_->OpenDialog(); });
     StatusBar1->AddMenuEntry(QStringLiteral("&Sky view\tF2"), [this] { sky_->Toggle(); });
     if (const std::optional<QRect> place =
-            ReadWindowPlace(station_.mainWindow.geometry, kMinimumClientSize, kLargestClientSize))
+            ReadWindowPlace(LoadWindowSettings(station_.settings).geometry, kMinimumClientSize, kLargestClientSize))
         MoveToPlace(*this, *place);
 }
 
@@ -287,13 +292,13 @@ void TForm1::FormCreate()
     if (store_) {
         store_->Load([this](const SecretStore::Result& result) {
             // Typed in meanwhile: that choice stands.
-            if (result.outcome == SecretStore::Outcome::Done && !station_.service.GetCredentials())
-                station_.service.SetCredentials(result.credentials);
+            if (result.outcome == SecretStore::Outcome::Done && !source_.Session().GetCredentials())
+                source_.Session().SetCredentials(result.credentials);
             RefreshServiceStatus();
         });
     }
     CheckCurlVersion(this, [this](const std::string& problem) {
-        station_.service.SetCurlProblem(problem);
+        source_.Session().SetCurlProblem(problem);
         RefreshServiceStatus();
     });
 }
@@ -302,7 +307,7 @@ void TForm1::OpenAccountDialog()
 {
     if (!accountDialog_) {
         accountDialog_ = new AccountDialog(
-            station_.service, [this] { return station_.state.TokenUrl; }, store_, station_.fetchTimeoutMs, this);
+            source_.Session(), [this] { return LoadServiceSettings(station_.settings).tokenUrl; }, store_, station_.fetchTimeoutMs, this);
         accountDialog_->setWindowFlag(Qt::Window);
         connect(accountDialog_, &AccountDialog::CredentialsChanged, this, &TForm1::RefreshServiceStatus);
     }
@@ -322,7 +327,7 @@ void TForm1::FormClose(QCloseEvent* event)
     sky_->Remember();
     // A maximized window's place says nothing of the size the operator chose.
     if (!isMaximized() && !isFullScreen())
-        station_.mainWindow.geometry = WindowPlaceText(*this);
+        StoreWindowSettings(station_.settings, {WindowPlaceText(*this)});
     try {
         ::FormClose(station_);
         event->accept();
@@ -392,7 +397,7 @@ void TForm1::RefreshServiceStatus()
     }
     // Between polls only a wait's countdown changes; an unchanged text is
     // not set again.
-    SetServiceStatus(station_.service.StatusText(station_.clock()));
+    SetServiceStatus(source_.Session().StatusText(station_.clock()));
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "feed_answer_source.h"
 #include "input_hold.h"
 #include "list_buffer.h"
 #include "station.h"
@@ -34,6 +35,7 @@ public:
     ~TForm1() override;
 
     Station& station() { return station_; }
+    ServiceSession& service() { return source_.Session(); }
     // The account dialog, opened by a double click on the service panel.
     AccountDialog* accountDialog() const { return accountDialog_; }
 
@@ -120,6 +122,8 @@ private:
     std::vector<AircraftRecord> aircraft_;
     SkyLink* sky_ = nullptr;
 
+    // Before the station, which asks it, so that it goes after it.
+    FeedAnswerSource source_;
     Station station_{*this};
     std::optional<ListBuffer> rawLines_;   // Memo1
     std::optional<ListBuffer> trackLines_; // Memo2

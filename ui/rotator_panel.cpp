@@ -6,6 +6,7 @@
 #include "rotator_client.h"
 #include "rotator_dialog.h"
 #include "rotator_options.h"
+#include "rotator_settings.h"
 #include "station.h"
 #include "window_text.h"
 
@@ -37,7 +38,7 @@ RotatorPanel::RotatorPanel(Station& station, QWidget* parent)
     connect(client_, &RotatorClient::StatusChanged, this, &RotatorPanel::ShowStatus);
     connect(predictor_, &AimPredictor::Changed, this, &RotatorPanel::ShowStatus);
     station_.publicationListener = predictor_;
-    client_->Configure(ReadRotatorOptions(station_.rotator));
+    client_->Configure(ReadRotatorOptions(LoadRotatorSettings(station_.settings)));
     ShowStatus();
 }
 
@@ -49,10 +50,10 @@ RotatorPanel::~RotatorPanel()
 
 void RotatorPanel::OpenDialog()
 {
-    auto* dialog = new RotatorDialog(station_.rotator, *client_, window());
+    auto* dialog = new RotatorDialog(LoadRotatorSettings(station_.settings), *client_, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &RotatorDialog::Chosen, this, [this](const RotatorSettings& chosen, bool switchedOff) {
-        station_.rotator = chosen;
+        StoreRotatorSettings(station_.settings, chosen);
         if (switchedOff)
             client_->SwitchOff();
         else

@@ -9,6 +9,7 @@
 #include "look_angles.h"
 #include "main_window.h"
 #include "polling_control.h"
+#include "sky_settings.h"
 #include "rotator_client.h"
 #include "sky_view.h"
 #include "sky_window.h"
@@ -39,9 +40,10 @@ SkyLink::SkyLink(TForm1& form, Station& station, QWidget& opener, TextListView& 
     connect(&rotator_, &RotatorClient::Answered, this, &SkyLink::ShowRotator);
     connect(&predictor_, &AimPredictor::Changed, this, &SkyLink::Refresh);
 
-    window_->RestoreRange(station_.sky.range);
-    placed_ = window_->RestoreGeometry(station_.sky.geometry);
-    if (station_.sky.open == "1")
+    const SkySettings kept = LoadSkySettings(station_.settings);
+    window_->RestoreRange(kept.range);
+    placed_ = window_->RestoreGeometry(kept.geometry);
+    if (kept.open == "1")
         Show(false);
 }
 
@@ -122,11 +124,13 @@ void SkyLink::ShowRotator()
 
 void SkyLink::Remember()
 {
-    station_.sky.open.assign(1, window_->isVisible() ? '1' : '0');
+    SkySettings kept = LoadSkySettings(station_.settings);
+    kept.open.assign(1, window_->isVisible() ? '1' : '0');
     // Never shown nor placed: the desktop still chooses the place.
     if (placed_)
-        station_.sky.geometry = window_->GeometryText();
-    station_.sky.range = window_->RangeText();
+        kept.geometry = window_->GeometryText();
+    kept.range = window_->RangeText();
+    StoreSkySettings(station_.settings, kept);
 }
 
 bool SkyLink::eventFilter(QObject* watched, QEvent* event)

@@ -8,6 +8,7 @@
 #include "readsb_answers.h"
 #include "receiver_answer.h"
 #include "receiver_texts.h"
+#include "test_receiver_view.h"
 #include "test_station.h"
 
 using ::testing::ElementsAre;

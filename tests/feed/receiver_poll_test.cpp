@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "feed_answer_source.h"
 #include "fake_window.h"
 #include "http_fixture.h"
 #include "poll.h"
@@ -57,6 +58,7 @@ class ReceiverPollTest : public ::testing::Test {
 public:
     ReceiverPollTest() : station(window)
     {
+        station.source = &source;
         SetUpTestStation(station);
     }
 
@@ -89,6 +91,7 @@ protected:
     QTemporaryDir dir;
     FakeWindow window;
     FakeWindow bad; // the window after the bad poll
+    FeedAnswerSource source;
     Station station;
 };
 

@@ -13,6 +13,7 @@
 #include "fake_rotctld.h"
 #include "fake_window.h"
 #include "rotator_client.h"
+#include "predict_settings.h"
 #include "rotator_options.h"
 #include "station.h"
 
@@ -170,11 +171,11 @@ const StillCase kStill[] = {
      PredictionKind::HeldNoMotion,
      "Not predicted for SWR123: the data give no speed, track, vertical rate or time of position; the antenna "
      "follows each poll."},
-    {"report older than PredictMaxSeconds", [](Rig& r) { r.station.predict.maxSeconds = "4"; }, true, true,
+    {"report older than PredictMaxSeconds", [](Rig& r) { StorePredictSettings(r.station.settings, {"1", "4"}); }, true, true,
      PredictionKind::HeldTooOld,
      "Not predicted for SWR123: its last report is 7 s old, more than PredictMaxSeconds; the antenna follows each "
      "poll."},
-    {"Predict=0", [](Rig& r) { r.station.predict.enabled = "0"; }, true, true, std::nullopt, ""},
+    {"Predict=0", [](Rig& r) { StorePredictSettings(r.station.settings, {"0", "30"}); }, true, true, std::nullopt, ""},
     {"data requests off", [](Rig& r) { r.station.state.Running = false; }, true, true, std::nullopt, ""},
 };
 

@@ -19,6 +19,7 @@
 #include "polling_control.h"
 #include "real_rotctld.h"
 #include "rotator_client.h"
+#include "rotator_settings.h"
 #include "rotator_dialog.h"
 #include "rotator_panel.h"
 #include "sky_link.h"
@@ -302,9 +303,9 @@ private slots:
         dialog->findChild<QCheckBox*>("RotatorOn")->setChecked(false);
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         QCOMPARE(panel->text(), QStringLiteral("Rotator: off"));
-        QCOMPARE(session.form->station().rotator.address, std::string());
-        QCOMPARE(session.form->station().rotator.keptAddress, rotctld.Address());
-        QCOMPARE(session.form->station().rotator.step, std::string("0.25"));
+        QCOMPARE(LoadRotatorSettings(session.form->station().settings).address, std::string());
+        QCOMPARE(LoadRotatorSettings(session.form->station().settings).keptAddress, rotctld.Address());
+        QCOMPARE(LoadRotatorSettings(session.form->station().settings).step, std::string("0.25"));
 
         QVERIFY(session.form->close());
         QFile file(session.Path("Avistrel.ini"));
@@ -326,8 +327,8 @@ private slots:
         QVERIFY(!dialog->findChild<QCheckBox*>("RotatorOn")->isChecked());
         dialog->findChild<QCheckBox*>("RotatorOn")->setChecked(true);
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        QCOMPARE(next.form->station().rotator.address, rotctld.Address());
-        QCOMPARE(next.form->station().rotator.keptAddress, std::string());
+        QCOMPARE(LoadRotatorSettings(next.form->station().settings).address, rotctld.Address());
+        QCOMPARE(LoadRotatorSettings(next.form->station().settings).keptAddress, std::string());
         QTRY_COMPARE_WITH_TIMEOUT(nextPanel->client().state(), RotatorClient::State::Ready, 10000);
     }
 
@@ -516,8 +517,8 @@ private slots:
         QVERIFY(problem->isVisible());
         QCOMPARE(hostField->accessibleDescription(), reason);
         QTRY_VERIFY(hostField->hasFocus());
-        QCOMPARE(session.form->station().rotator.address, std::string());
-        QCOMPARE(session.form->station().rotator.keptAddress, std::string("rotor.local:4600"));
+        QCOMPARE(LoadRotatorSettings(session.form->station().settings).address, std::string());
+        QCOMPARE(LoadRotatorSettings(session.form->station().settings).keptAddress, std::string("rotor.local:4600"));
 
         // Typing again takes the complaint away until the next OK.
         hostField->setText(host + " ");
@@ -526,8 +527,8 @@ private slots:
         dialog->findChild<QCheckBox*>("RotatorOn")->setChecked(false);
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         QTRY_VERIFY(!dialog->isVisible());
-        QCOMPARE(session.form->station().rotator.address, std::string());
-        QCOMPARE(session.form->station().rotator.keptAddress, std::string("rotor.local:4600"));
+        QCOMPARE(LoadRotatorSettings(session.form->station().settings).address, std::string());
+        QCOMPARE(LoadRotatorSettings(session.form->station().settings).keptAddress, std::string("rotor.local:4600"));
     }
 };
 

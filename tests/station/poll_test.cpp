@@ -1,3 +1,4 @@
+#include "feed_answer_source.h"
 #include "poll.h"
 
 #include <QDir>
@@ -65,6 +66,7 @@ class PollTest : public ::testing::Test {
 protected:
     PollTest() : station(window)
     {
+        station.source = &source;
         SetUpTestStation(station);
         station.state.QueryBase = server.BaseUrl() + kPath + "?";
     }
@@ -83,6 +85,7 @@ protected:
 
     HttpFixture server;
     FakeWindow window;
+    FeedAnswerSource source;
     Station station;
 };
 
@@ -322,7 +325,9 @@ TEST_P(AddressBytes, ReachCurlAsStoredOrPercentEncoded)
     }
     QFile::setPermissions(dir.filePath("curl"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     FakeWindow window;
+    FeedAnswerSource source;
     Station station(window);
+    station.source = &source;
     station.state.QueryBase = GetParam().base;
     {
         ScopedEnv path("PATH", dir.path().toLocal8Bit() + ":" + qgetenv("PATH"));
@@ -393,7 +398,9 @@ TEST(PollFailure, EndsThePollWithoutFollowerAndPropagates)
     reply.body = AnswerJson({kSwiss, kGerman});
     server.Serve(kPath, reply);
     FailingWindow window;
+    FeedAnswerSource source;
     Station station(window);
+    station.source = &source;
     station.state.QueryBase = server.BaseUrl() + kPath + "?";
     station.state.TrackNr = 1;
     station.state.TrackCall = "SWR123";

@@ -11,6 +11,7 @@
 #include "fake_window.h"
 #include "ini_file.h"
 #include "number_fields.h"
+#include "program_settings.h"
 #include "settings_file.h"
 #include "settings_storage.h"
 #include "temp_folder.h"
@@ -31,7 +32,11 @@ public:
 
 // One run of the program: a fresh window whose fields run their handlers.
 struct ProgramRun {
-    ProgramRun() { window.onFieldChanged = [this](Field f, const std::string& t) { FieldChanged(station, f, t); }; }
+    ProgramRun()
+    {
+        DeclareProgramSettings(station.settings);
+        window.onFieldChanged = [this](Field f, const std::string& t) { FieldChanged(station, f, t); };
+    }
     RecordingWindow window;
     Station station{window};
 };

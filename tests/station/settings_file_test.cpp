@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "settings_file_fixture.h"
+#include "service_settings.h"
 
 namespace {
 
@@ -213,12 +214,12 @@ TEST_F(SettingsFileTest, RotatorKeysKeepTheirTexts)
     Put("[Avistrel]\nRotator=[::1]:4533\nRotMinEl=5\nRotStep=0.25\nScP=io91wm\n");
     ProgramRun run;
     IniFileLesen(run.station);
-    EXPECT_EQ(run.station.rotator.address, "[::1]:4533");
-    EXPECT_EQ(run.station.rotator.minElevation, "5");
-    EXPECT_EQ(run.station.rotator.step, "0.25");
+    EXPECT_EQ(run.station.settings.Text("Rotator"), "[::1]:4533");
+    EXPECT_EQ(run.station.settings.Text("RotMinEl"), "5");
+    EXPECT_EQ(run.station.settings.Text("RotStep"), "0.25");
     EXPECT_TRUE(run.window.messages.empty());
 
-    run.station.rotator.address = "localhost:4533";
+    run.station.settings.Text("Rotator") = "localhost:4533";
     IniFileSchreiben(run.station);
     EXPECT_EQ(Contents(), "[Avistrel]\n"
                           "Rotator=localhost:4533\n"
@@ -249,17 +250,17 @@ TEST_F(SettingsFileTest, AnAddressKeptWhileOffComesBack)
     Put("[Avistrel]\nRotator=\nRotatorKept=[::1]:4533\n");
     ProgramRun run;
     IniFileLesen(run.station);
-    EXPECT_EQ(run.station.rotator.address, "");
-    EXPECT_EQ(run.station.rotator.keptAddress, "[::1]:4533");
+    EXPECT_EQ(run.station.settings.Text("Rotator"), "");
+    EXPECT_EQ(run.station.settings.Text("RotatorKept"), "[::1]:4533");
 
-    run.station.rotator.keptAddress = "rotor.local:4533";
+    run.station.settings.Text("RotatorKept") = "rotor.local:4533";
     IniFileSchreiben(run.station);
     EXPECT_NE(Contents().find("[Avistrel]\nRotator=\nRotatorKept=rotor.local:4533\n"), std::string::npos)
         << Contents();
     ProgramRun next;
     IniFileLesen(next.station);
-    EXPECT_EQ(next.station.rotator.address, "");
-    EXPECT_EQ(next.station.rotator.keptAddress, "rotor.local:4533");
+    EXPECT_EQ(next.station.settings.Text("Rotator"), "");
+    EXPECT_EQ(next.station.settings.Text("RotatorKept"), "rotor.local:4533");
 }
 
 // The prediction's keys: defaults when missing, texts kept as written by
@@ -269,12 +270,12 @@ TEST_F(SettingsFileTest, PredictKeysKeepTheirTexts)
     Put("[Avistrel]\nPredictMaxSeconds=12.5\nPredict=0\nRotStep=0.25\n");
     ProgramRun run;
     IniFileLesen(run.station);
-    EXPECT_EQ(run.station.predict.enabled, "0");
-    EXPECT_EQ(run.station.predict.maxSeconds, "12.5");
-    EXPECT_EQ(run.station.rotator.step, "0.25");
+    EXPECT_EQ(run.station.settings.Text("Predict"), "0");
+    EXPECT_EQ(run.station.settings.Text("PredictMaxSeconds"), "12.5");
+    EXPECT_EQ(run.station.settings.Text("RotStep"), "0.25");
     EXPECT_TRUE(run.window.messages.empty());
 
-    run.station.predict.enabled = "1";
+    run.station.settings.Text("Predict") = "1";
     IniFileSchreiben(run.station);
     EXPECT_EQ(Contents(), "[Avistrel]\n"
                           "PredictMaxSeconds=12.5\n"
@@ -305,10 +306,10 @@ TEST_F(SettingsFileTest, WindowGeometryComesLast)
     Put("[Avistrel]\nWindowGeometry=10,20,800,400\nQth_Lat=47.5\n");
     ProgramRun run;
     IniFileLesen(run.station);
-    EXPECT_EQ(run.station.mainWindow.geometry, "10,20,800,400");
+    EXPECT_EQ(run.station.settings.Text("WindowGeometry"), "10,20,800,400");
     EXPECT_TRUE(run.window.messages.empty());
 
-    run.station.mainWindow.geometry = "30,40,900,500";
+    run.station.settings.Text("WindowGeometry") = "30,40,900,500";
     IniFileSchreiben(run.station);
     const std::string written = Contents();
     EXPECT_EQ(written.rfind("[Avistrel]\nWindowGeometry=30,40,900,500\nQth_Lat=47.5000\n", 0), 0u) << written;
@@ -343,7 +344,7 @@ TEST_F(SettingsFileTest, ServiceKeys)
         Put(std::string("[Avistrel]\nQth_Lat=47.5\n") + c.lines);
         ProgramRun run;
         IniFileLesen(run.station);
-        EXPECT_EQ(run.station.state.TokenUrl, c.tokenUrl);
+        EXPECT_EQ(run.station.settings.Text("TokenUrl"), c.tokenUrl);
         EXPECT_EQ(run.station.state.PollSeconds, c.pollSeconds);
         EXPECT_EQ(run.window.status[0], c.message);
         // A fresh file shows the order the keys are written in.
@@ -384,14 +385,14 @@ TEST_F(SettingsFileTest, SkyKeysKeepTheirTexts)
     Put("[Avistrel]\nSkyOpen=1\nSkyGeometry=10,20,300,200\nSkyRange=nonsense\nQth_Lat=47.5\n");
     ProgramRun run;
     IniFileLesen(run.station);
-    EXPECT_EQ(run.station.sky.open, "1");
-    EXPECT_EQ(run.station.sky.geometry, "10,20,300,200");
-    EXPECT_EQ(run.station.sky.range, "nonsense");
+    EXPECT_EQ(run.station.settings.Text("SkyOpen"), "1");
+    EXPECT_EQ(run.station.settings.Text("SkyGeometry"), "10,20,300,200");
+    EXPECT_EQ(run.station.settings.Text("SkyRange"), "nonsense");
     EXPECT_EQ(run.station.state.QthLat, 47.5);
     EXPECT_TRUE(run.window.messages.empty());
 
-    run.station.sky.open = "0";
-    run.station.sky.range = "10";
+    run.station.settings.Text("SkyOpen") = "0";
+    run.station.settings.Text("SkyRange") = "10";
     IniFileSchreiben(run.station);
     const std::string written = Contents();
     EXPECT_NE(written.find("SkyOpen=0\nSkyGeometry=10,20,300,200\nSkyRange=10\n"), std::string::npos) << written;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "receiver_answer.h"
 #include "station.h"
 
 // The station the poll tests and benchmarks share: the observer of the
@@ -17,17 +16,4 @@ inline void SetUpTestStation(Station& station)
     st.ScatterRadius = 0.7;
     // Long enough for a busy build machine.
     station.fetchTimeoutMs = 20000;
-}
-
-// The same observer and box as the receiver reader sees them.
-inline ReceiverView TestReceiverView()
-{
-    ReceiverView view;
-    view.observerLat = 46.0;
-    view.observerLon = 11.0;
-    view.observerHeight = 650;
-    view.scatterLat = 46.7291666666667;
-    view.scatterLon = 11.625;
-    view.radius = 0.7;
-    return view;
 }

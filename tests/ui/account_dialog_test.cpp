@@ -207,7 +207,7 @@ private slots:
         QVERIFY2(ticks >= 5, "the window's events waited for the sign-in");
         QCOMPARE(service->TokenRequests(), 1);
         // A test signs nobody in.
-        QVERIFY(!session.form->station().service.GetCredentials());
+        QVERIFY(!session.form->service().GetCredentials());
 
         service->SetDelay(std::chrono::milliseconds(0));
         dialog->findChild<QLineEdit*>("ClientSecret")->setText(QStringLiteral("wrong"));
@@ -227,7 +227,7 @@ private slots:
         // The window got no secret store: saving says so and changes nothing.
         Click(dialog, "Save");
         QVERIFY(dialog->Result().contains(QStringLiteral("No secret store")));
-        QVERIFY(!session.form->station().service.GetCredentials());
+        QVERIFY(!session.form->service().GetCredentials());
 
         Click(dialog, "ThisRun");
         QVERIFY(dialog->Result().contains(QStringLiteral("nothing was stored")));
@@ -241,7 +241,7 @@ private slots:
 
         Click(dialog, "SignOut");
         QCOMPARE(panel->text(), QStringLiteral("OpenSky: anonymous: 400 credits a day"));
-        QVERIFY(!session.form->station().service.GetCredentials());
+        QVERIFY(!session.form->service().GetCredentials());
     }
 
     // A test changes nothing: it says what the token endpoint answered and

@@ -11,6 +11,7 @@
 #include "form_lifecycle.h"
 #include "number_fields.h"
 #include "polling_control.h"
+#include "program_settings.h"
 #include "text_list.h"
 #include "window_ids.h"
 
@@ -125,6 +126,9 @@ bool TForm1::Create(HINSTANCE instance, int show)
                     nullptr, nullptr, instance, this);
     if (!form_ || !created_)
         return false;
+    // Every capability's keys, so that a file the Linux program wrote keeps
+    // them when this one writes it.
+    DeclareProgramSettings(station_.settings);
     RunHandler([this] {
         ::FormCreate(station_);
         pollIntervalMs_ = static_cast<UINT>(std::max(station_.state.PollSeconds, 1)) * 1000U;

@@ -15,7 +15,12 @@
 #include <string_view>
 
 #include "fake_window.h"
+#include "predict_settings.h"
+#include "program_settings.h"
+#include "rotator_settings.h"
+#include "service_settings.h"
 #include "settings_file.h"
+#include "sky_settings.h"
 #include "station.h"
 
 namespace {
@@ -137,6 +142,7 @@ void Write(const ValueSet& set)
 {
     FakeWindow window;
     Station station(window);
+    DeclareProgramSettings(station.settings);
     StationState& s = station.state;
     s.QueryBase = set.add;
     s.QthLat = set.lat;
@@ -144,11 +150,11 @@ void Write(const ValueSet& set)
     s.QthAlt = set.alt;
     s.ScatterLocator = set.locator;
     s.ScatterRadius = set.radius;
-    s.TokenUrl = set.tokenUrl;
     s.PollSeconds = set.pollSeconds;
-    station.rotator = {set.rotator, set.rotMinEl, set.rotStep, set.rotatorKept};
-    station.sky = {set.skyOpen, set.skyGeometry, set.skyRange};
-    station.predict = {set.predict, set.predictMaxSeconds};
+    StoreServiceSettings(station.settings, {set.tokenUrl});
+    StoreRotatorSettings(station.settings, {set.rotator, set.rotMinEl, set.rotStep, set.rotatorKept});
+    StoreSkySettings(station.settings, {set.skyOpen, set.skyGeometry, set.skyRange});
+    StorePredictSettings(station.settings, {set.predict, set.predictMaxSeconds});
     IniFileSchreiben(station);
 }
 
@@ -156,12 +162,14 @@ void Read()
 {
     FakeWindow window;
     Station station(window);
+    DeclareProgramSettings(station.settings);
     IniFileLesen(station);
     const StationState& s = station.state;
     const std::string fields[4] = {window.FieldText(Field::Edit1), window.FieldText(Field::Edit2),
                                    window.FieldText(Field::Edit4), window.FieldText(Field::Edit3)};
-    PrintValues(s.QueryBase, s.QthLat, s.QthLon, s.QthAlt, s.ScatterLocator.str(), s.ScatterRadius, s.TokenUrl,
-                s.PollSeconds, station.rotator, station.sky, station.predict, fields, window.status[0]);
+    PrintValues(s.QueryBase, s.QthLat, s.QthLon, s.QthAlt, s.ScatterLocator.str(), s.ScatterRadius,
+                LoadServiceSettings(station.settings).tokenUrl, s.PollSeconds, LoadRotatorSettings(station.settings),
+                LoadSkySettings(station.settings), LoadPredictSettings(station.settings), fields, window.status[0]);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "feed_answer_source.h"
 #include "poll.h"
 
 #include <QDir>
@@ -47,10 +48,11 @@ class ServicePollTest : public ::testing::Test {
 protected:
     ServicePollTest() : station(window)
     {
+        station.source = &source;
         SetUpTestStation(station);
         StationState& st = station.state;
         st.QueryBase = service.StatesBase();
-        st.TokenUrl = service.TokenUrl();
+        StoreServiceSettings(station.settings, {service.TokenUrl()});
         st.PollSeconds = 10;
         station.clock = [this] { return now; };
         service.SetBody(AnswerJson({kSwiss}));
@@ -68,6 +70,7 @@ protected:
 
     FakeOpenSky service;
     FakeWindow window;
+    FeedAnswerSource source;
     Station station;
     ServiceTime now{WallClock::from_time_t(1'800'000'000), SteadyTime{} + std::chrono::hours(1)};
 };
@@ -165,7 +168,7 @@ TEST_F(ServicePollTest, NoServerAtAllBacksOffToo)
     Tick();
     Tick();
     EXPECT_THAT(window.serviceStatus, HasSubstr("; next try "));
-    EXPECT_FALSE(station.service.MayQuery(now));
+    EXPECT_FALSE(source.Session().MayQuery(now));
 }
 
 TEST_F(ServicePollTest, RedirectIsFollowedAndALoopIsNot)
@@ -193,8 +196,8 @@ TEST_F(ServicePollTest, SignedInPollingRenewsTheTokenBeforeItRunsOut)
 {
     service.AddClient(kClientId, kSecret);
     service.SetTokenLifetime(30);
-    station.service.SetCredentials(Credentials{kClientId, kSecret});
-    EXPECT_EQ(station.service.StatusText(now),
+    source.Session().SetCredentials(Credentials{kClientId, kSecret});
+    EXPECT_EQ(source.Session().StatusText(now),
               "OpenSky: signing in as alice-api-client at the next query");
 
     Tick();
@@ -221,7 +224,7 @@ TEST_F(ServicePollTest, SignedInPollingRenewsTheTokenBeforeItRunsOut)
 TEST_F(ServicePollTest, RefusedTokenGetsOneNewTokenAndOneMoreTry)
 {
     service.AddClient(kClientId, kSecret);
-    station.service.SetCredentials(Credentials{kClientId, kSecret});
+    source.Session().SetCredentials(Credentials{kClientId, kSecret});
     Tick();
     ASSERT_EQ(service.TokenRequests(), 1);
 
@@ -241,7 +244,7 @@ TEST_F(ServicePollTest, TokenRefusedAtOnceBacksOff)
 {
     service.AddClient(kClientId, kSecret);
     service.RefuseEveryToken(true);
-    station.service.SetCredentials(Credentials{kClientId, kSecret});
+    source.Session().SetCredentials(Credentials{kClientId, kSecret});
     for (int tick = 1; tick <= 3; ++tick) {
         SCOPED_TRACE(tick);
         Tick();
@@ -284,7 +287,7 @@ TEST_F(ServicePollTest, ClockSetBackDuringTheWaitDoesNotStretchIt)
 TEST_F(ServicePollTest, WrongSecretIsShownAndPollingGoesOnAnonymously)
 {
     service.AddClient(kClientId, kSecret);
-    station.service.SetCredentials(Credentials{kClientId, "not the secret"});
+    source.Session().SetCredentials(Credentials{kClientId, "not the secret"});
     Tick();
     EXPECT_EQ(service.TokenRequests(), 1);
     EXPECT_EQ(window.serviceStatus,
@@ -320,8 +323,8 @@ TEST_F(ServicePollTest, UnusableTokenAnswers)
         reply.status = c.status;
         reply.body = c.body;
         auth.Serve("/token", reply);
-        station.state.TokenUrl = auth.BaseUrl() + "/token";
-        station.service.SetCredentials(Credentials{kClientId, kSecret});
+        StoreServiceSettings(station.settings, {auth.BaseUrl() + "/token"});
+        source.Session().SetCredentials(Credentials{kClientId, kSecret});
         const int before = service.StatesRequests();
 
         Tick();
@@ -372,7 +375,7 @@ TEST_F(ServicePollTest, NeitherSecretNorTokenOnCurlsCommandLine)
 {
     service.AddClient(kClientId, kSecret);
     service.SetDelay(std::chrono::milliseconds(300));
-    station.service.SetCredentials(Credentials{kClientId, kSecret});
+    source.Session().SetCredentials(Credentials{kClientId, kSecret});
     std::vector<std::string> seen;
     QTimer look;
     look.setInterval(5);
@@ -431,7 +434,7 @@ TEST_P(ServiceAddressWithPassword, GoesOnStandardInputAndIsShownMasked)
     station.state.QueryBase = "http://op:pa/ss@" + host + "/api/states/all?";
     if (GetParam().signedIn) {
         service.AddClient(kClientId, kSecret);
-        station.service.SetCredentials(Credentials{kClientId, kSecret});
+        source.Session().SetCredentials(Credentials{kClientId, kSecret});
     }
     gLogged.clear();
     QLoggingCategory::setFilterRules(QStringLiteral("avistrel.feed=true"));
@@ -493,14 +496,14 @@ TEST_P(TokenRedirect, IsNotFollowed)
     HttpFixture::Reply token;
     token.body = "{\"access_token\":\"stolen.token\",\"expires_in\":1800}";
     elsewhere.Serve("/token", token);
-    station.state.TokenUrl = auth.BaseUrl() + "/token";
-    station.service.SetCredentials(Credentials{kClientId, kSecret});
+    StoreServiceSettings(station.settings, {auth.BaseUrl() + "/token"});
+    source.Session().SetCredentials(Credentials{kClientId, kSecret});
     Tick();
 
     ASSERT_EQ(auth.Requests().size(), 1u);
     EXPECT_EQ(auth.Requests()[0].method, "POST");
     EXPECT_THAT(elsewhere.Requests(), IsEmpty());
-    EXPECT_FALSE(station.service.HasToken());
+    EXPECT_FALSE(source.Session().HasToken());
     EXPECT_THAT(window.serviceStatus,
                 StartsWith("OpenSky: sign-in failed: the token address redirects (HTTP " +
                            std::to_string(GetParam()) + "); sign-in follows no redirect; polling anonymously"));
@@ -523,9 +526,9 @@ TEST_F(ServicePollTest, OldCurlIsNamedInThePanel)
         const std::string problem = CurlVersionProblem();
         EXPECT_EQ(problem, "OpenSky: curl 7.74.0 is too old, 7.84 or later is needed: credits left and "
                            "rate-limit waits go unread");
-        station.service.SetCurlProblem(problem);
+        source.Session().SetCurlProblem(problem);
     }
-    EXPECT_EQ(station.service.StatusText(now), "OpenSky: curl 7.74.0 is too old, 7.84 or later is needed: credits "
+    EXPECT_EQ(source.Session().StatusText(now), "OpenSky: curl 7.74.0 is too old, 7.84 or later is needed: credits "
                                                "left and rate-limit waits go unread; anonymous: 400 credits a day");
     // The curl this machine has is recent enough.
     EXPECT_EQ(CurlVersionProblem(), "");

@@ -1,8 +1,4 @@
-// The answer source of the Linux program: the state-vector service through
-// the service session (sign-in, credits, back-off), or a receiver's
-// aircraft.json, by the stored address.
-
-#include "answer_source.h"
+#include "feed_answer_source.h"
 
 #include "curl_address.h"
 #include "curl_fetch.h"
@@ -19,12 +15,13 @@ bool FromService(const StationState& state)
 
 // The state-vector service: signed in or not, within its waits and credits.
 // What came back is read like any other answer.
-RunResult FetchFromService(Station& station, PumpEvents events)
+RunResult FetchFromService(Station& station, ServiceSession& service, PumpEvents events)
 {
     StationState& st = station.state;
+    const std::string tokenUrl = LoadServiceSettings(station.settings).tokenUrl;
     // No shell: the address is one argument after --url (FetchArguments).
-    ServiceFetch fetch = station.service.Query(
-        st.QueryUrl, st.TokenUrl, CreditsPerQuery(BoxArea(st.ScatterRadius)), st.PollSeconds, station.clock(),
+    ServiceFetch fetch = service.Query(
+        st.QueryUrl, tokenUrl, CreditsPerQuery(BoxArea(st.ScatterRadius)), st.PollSeconds, station.clock(),
         [&station, events](const std::vector<std::string>& arguments, const std::string& input) {
             return RunCurl(arguments, input, station.fetchTimeoutMs, &station.closing, events);
         });
@@ -51,28 +48,29 @@ RunResult FetchFromReceiver(Station& station, PumpEvents events)
 
 } // namespace
 
-bool SourceMayQuery(Station& station)
+bool FeedAnswerSource::MayQuery(Station& station)
 {
-    return !FromService(station.state) || station.service.MayQuery(station.clock());
+    return !FromService(station.state) || service_.MayQuery(station.clock());
 }
 
-std::string SourceAddress(const StationState& state) { return FeedAddress(state); }
+std::string FeedAnswerSource::Address(const StationState& state) { return FeedAddress(state); }
 
 // Shown without a password the address may carry.
-std::string ShownSourceAddress(const std::string& address) { return MaskedAddress(address); }
+std::string FeedAnswerSource::ShownAddress(const std::string& address) { return MaskedAddress(address); }
 
-RunResult FetchAnswer(Station& station, PumpEvents events)
+RunResult FeedAnswerSource::Fetch(Station& station, PumpEvents events)
 {
-    return FromService(station.state) ? FetchFromService(station, events) : FetchFromReceiver(station, events);
+    return FromService(station.state) ? FetchFromService(station, service_, events)
+                                      : FetchFromReceiver(station, events);
 }
 
-void ShowSourceStatus(Station& station)
+void FeedAnswerSource::ShowStatus(Station& station)
 {
     if (FromService(station.state))
-        station.window.SetServiceStatus(station.service.StatusText(station.clock()));
+        station.window.SetServiceStatus(service_.StatusText(station.clock()));
 }
 
-void ReadFetchedAnswer(Station& station, const RunResult& fetch, double clockSeconds)
+void FeedAnswerSource::ReadAnswer(Station& station, const RunResult& fetch, double clockSeconds)
 {
-    ReadFeedAnswer(station, fetch, clockSeconds);
+    ReadFeedAnswer(station, fetch, clockSeconds, receiverClock_);
 }
