@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "answer_source.h"
+#include "plain_source.h"
 #include "fake_window.h"
 #include "temp_folder.h"
 
@@ -52,7 +52,7 @@ TEST_P(CurlCommandLine, IsAsciiAndSplitsBackIntoTheAddress)
     Station station(window);
     station.state.QueryUrl = GetParam().address;
     station.fetchTimeoutMs = 60000;
-    const RunResult result = FetchAnswer(station, PumpEvents::ExceptUserInput);
+    const RunResult result = PlainSource().Fetch(station, PumpEvents::ExceptUserInput);
     SetEnvironmentVariableA("PATH", oldPath.c_str());
     SetEnvironmentVariableA("AVISTREL_CURL_RECORD", nullptr);
     ASSERT_EQ(result.outcome, RunOutcome::Exited);
