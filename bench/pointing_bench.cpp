@@ -166,7 +166,7 @@ void BM_PointingError(benchmark::State& state)
     timing.pollMs = 60000; // position reads only add noise to the record
     RotatorClient client(timing);
     AimPredictor predictor(station, client);
-    station.publicationListener = &predictor;
+    station.publicationListener = &predictor.steering();
     client.Configure(ReadRotatorOptions(RotatorSettings{daemon.Address(), "0", step, {}}));
     if (!QTest::qWaitFor([&] { return client.state() == RotatorClient::State::Ready; }, 5000)) {
         state.SkipWithError(client.FullText().c_str());

@@ -2,12 +2,13 @@
 
 #include <QLoggingCategory>
 
+namespace {
+
 // Feed lines are for debugging; the rotator's state changes are worth
-// keeping by default.
+// keeping by default. The seam's own: a room's older category of the same
+// name stays its own symbol, and the rules switch both.
 Q_LOGGING_CATEGORY(lcFeed, "avistrel.feed", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcRotator, "avistrel.rotator", QtInfoMsg)
-
-namespace {
 
 const QLoggingCategory& Category(LogChannel channel)
 {
