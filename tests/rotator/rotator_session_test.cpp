@@ -29,7 +29,8 @@ RotatorOptions Options(const std::string& address = kAddress, const std::string&
 // stand where the session's next due time is, and no more than one command
 // may be unanswered.
 struct Rig {
-    Rig() : session(std::make_unique<RotatorSession>(connection, RotatorSession::Timing{}, clock.Function()))
+    explicit Rig(const RotatorSession::Timing& timing = {})
+        : session(std::make_unique<RotatorSession>(connection, timing, clock.Function()))
     {
         session->onDueChanged = [this](std::optional<RotatorTime> due) { timer = due; };
         session->onAnswered = [this](RotatorSession::Command, int code) { codes.push_back(code); };
@@ -177,17 +178,54 @@ TEST(RotatorSession, FailuresShowWhyDropTheConnectionAndTryAgainInFiveSeconds)
         EXPECT_FALSE(rig.connection.open);
         EXPECT_EQ(rig.timer, rig.session->NextDue());
 
-        // Nothing goes out until the next try, which sends the target again.
+        // Nothing goes out until the next try. The daemon may have been
+        // restarted and forgotten the target: it goes again.
         const std::size_t before = rig.connection.log.size();
-        rig.session->AimAt(60, 10);
         rig.Wait(5s - 1ms);
         EXPECT_EQ(rig.connection.Since(before), std::vector<std::string>{});
         rig.Wait(1ms);
         EXPECT_EQ(rig.connection.Since(before), std::vector<std::string>{"open 127.0.0.1:4533"});
         EXPECT_EQ(rig.session->state(), c.state) << "the failure stays shown during the retry";
         rig.session->OnConnected();
-        EXPECT_EQ(rig.connection.log.back(), "write P 60.00 10.00");
+        EXPECT_EQ(rig.connection.Since(before),
+                  (std::vector<std::string>{"open 127.0.0.1:4533", "write P 50.00 10.00"}));
         EXPECT_EQ(rig.session->state(), St::Ready);
+    }
+}
+
+// The platform's timer is all that moves time on: every wait must reach it,
+// whichever call set it, and however far away the next position read is.
+TEST(RotatorSession, EveryWaitReachesThePlatformsTimer)
+{
+    RotatorSession::Timing rare;
+    rare.pollMs = 60000;
+    const struct {
+        const char* name;
+        std::function<void(Rig&)> act; // from a connected session, nothing outstanding
+        std::chrono::milliseconds due; // from the act
+    } rows[] = {
+        {"a target's answer", [](Rig& r) { r.session->AimAt(50, 10); }, 15s},
+        {"the next read", [](Rig&) {}, 60s},
+        {"a connection lost", [](Rig& r) { r.session->OnClosed(); }, 5s},
+        {"a new address", [](Rig& r) { r.session->Configure(Options("127.0.0.1:4534")); }, 10s},
+        {"switched off", [](Rig& r) { r.session->SwitchOff(); }, 0ms},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig rig(rare);
+        rig.Connect();
+        const RotatorTime start = rig.clock.Now();
+        row.act(rig);
+        if (row.due == 0ms) {
+            EXPECT_EQ(rig.timer, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(rig.timer);
+        EXPECT_EQ(*rig.timer - start, row.due);
+        const std::size_t before = rig.connection.log.size();
+        const St state = rig.session->state();
+        rig.Wait(row.due);
+        EXPECT_TRUE(rig.connection.log.size() > before || rig.session->state() != state) << "the tick did nothing";
     }
 }
 
