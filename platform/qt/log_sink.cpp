@@ -5,8 +5,8 @@
 namespace {
 
 // Feed lines are for debugging; the rotator's state changes are worth
-// keeping by default. The seam's own: a room's older category of the same
-// name stays its own symbol, and the rules switch both.
+// keeping by default. Local to this file, so that a room still declaring a
+// category of the same name links beside it; the rules switch both by name.
 Q_LOGGING_CATEGORY(lcFeed, "avistrel.feed", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcRotator, "avistrel.rotator", QtInfoMsg)
 

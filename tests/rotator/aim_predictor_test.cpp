@@ -64,7 +64,7 @@ struct Rig {
     Rig()
         : station(window),
           session(connection, RotatorSession::Timing{}, steady.Function()),
-          predictor(station, station.predict, [this] { return At(now); }, session)
+          predictor(station, predict, [this] { return At(now); }, session)
     {
         station.state.QthLat = 46.0;
         station.state.QthLon = 11.0;
@@ -113,6 +113,7 @@ struct Rig {
     bool ticking = false; // as the platform's timer stands
     FakeWindow window;
     Station station;
+    PredictSettings predict;
     ManualClock steady;
     FakeConnection connection;
     DummyRotator daemon;
@@ -169,12 +170,12 @@ const StillCase kStill[] = {
      "Not predicted for SWR123: the data give no speed, track, vertical rate or time of position; the antenna "
      "follows each poll.",
      true},
-    {"report older than PredictMaxSeconds", [](Rig& r) { r.station.predict.maxSeconds = "4"; }, true, true,
+    {"report older than PredictMaxSeconds", [](Rig& r) { r.predict.maxSeconds = "4"; }, true, true,
      PredictionKind::HeldTooOld,
      "Not predicted for SWR123: its last report is 7 s old, more than PredictMaxSeconds; the antenna follows each "
      "poll.",
      true},
-    {"Predict=0", [](Rig& r) { r.station.predict.enabled = "0"; }, true, true, std::nullopt, "", false},
+    {"Predict=0", [](Rig& r) { r.predict.enabled = "0"; }, true, true, std::nullopt, "", false},
     // The ticks go on and find nothing to steer until requests are back.
     {"data requests off", [](Rig& r) { r.station.state.Running = false; }, true, true, std::nullopt, "", true},
 };
