@@ -30,6 +30,7 @@
 #include "look_angles.h"
 #include "poll.h"
 #include "rotator_client.h"
+#include "predict_settings.h"
 #include "rotator_options.h"
 #include "rotctld_protocol.h"
 
@@ -155,7 +156,7 @@ void BM_PointingError(benchmark::State& state)
     st.Running = true;
     st.TrackNr = 1;
     st.TrackCall = "SIM250";
-    station.predict.enabled = predict ? "1" : "0";
+    StorePredictSettings(station.settings, {predict ? "1" : "0", "30"});
     double now = kEpoch;
     station.clock = [&now] {
         return ServiceTime::Moved(
@@ -166,7 +167,7 @@ void BM_PointingError(benchmark::State& state)
     timing.pollMs = 60000; // position reads only add noise to the record
     RotatorClient client(timing);
     AimPredictor predictor(station, client);
-    station.publicationListener = &predictor;
+    station.publicationListener = &predictor.steering();
     client.Configure(ReadRotatorOptions(RotatorSettings{daemon.Address(), "0", step, {}}));
     if (!QTest::qWaitFor([&] { return client.state() == RotatorClient::State::Ready; }, 5000)) {
         state.SkipWithError(client.FullText().c_str());

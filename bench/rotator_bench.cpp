@@ -28,7 +28,7 @@ void BM_PublicationToRotctld(benchmark::State& state)
     FakeWindow window;
     Station station(window);
     RotatorClient client;
-    RotatorFollower follower(client);
+    RotatorFollower follower(client.session());
     station.publicationListener = &follower;
     client.Configure(ReadRotatorOptions(RotatorSettings{rotctld.Address(), "0", "1.0", {}}));
     if (!QTest::qWaitFor([&] { return client.state() == RotatorClient::State::Ready; }, 5000)) {

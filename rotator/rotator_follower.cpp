@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "aim_rules.h"
-#include "rotator_client.h"
-#include "rotator_log.h"
+#include "log_sink.h"
+#include "rotator_session.h"
 
 void RotatorFollower::Published(const std::string& value, bool aircraftFound)
 {
@@ -12,9 +12,9 @@ void RotatorFollower::Published(const std::string& value, bool aircraftFound)
     if (!angles) {
         // A value whose angles do not read as numbers moves nothing either.
         if (aircraftFound)
-            qCWarning(lcRotator) << "no angles in the published value" << QString::fromLatin1(value.c_str());
-        client_.Hold();
+            Log(LogChannel::Rotator, LogLevel::Warning, "no angles in the published value", value);
+        session_.Hold();
         return;
     }
-    client_.AimAt(angles->azimuth, angles->elevation);
+    session_.AimAt(angles->azimuth, angles->elevation);
 }

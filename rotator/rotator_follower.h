@@ -4,16 +4,16 @@
 
 #include "publication_listener.h"
 
-class RotatorClient;
+class RotatorSession;
 
 // Turns publications into rotator targets: a found aircraft's azimuth and
-// elevation go to the client, the reset value holds the antenna where it is.
+// elevation go to the session, the reset value holds the antenna where it is.
 class RotatorFollower : public PublicationListener {
 public:
-    explicit RotatorFollower(RotatorClient& client) : client_(client) {}
+    explicit RotatorFollower(RotatorSession& session) : session_(session) {}
 
     void Published(const std::string& value, bool aircraftFound) override;
 
 private:
-    RotatorClient& client_;
+    RotatorSession& session_;
 };

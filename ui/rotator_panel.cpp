@@ -37,14 +37,14 @@ RotatorPanel::RotatorPanel(Station& station, QWidget* parent)
     setAccessibleName(QStringLiteral("Rotator"));
     connect(client_, &RotatorClient::StatusChanged, this, &RotatorPanel::ShowStatus);
     connect(predictor_, &AimPredictor::Changed, this, &RotatorPanel::ShowStatus);
-    station_.publicationListener = predictor_;
+    station_.publicationListener = &predictor_->steering();
     client_->Configure(ReadRotatorOptions(LoadRotatorSettings(station_.settings)));
     ShowStatus();
 }
 
 RotatorPanel::~RotatorPanel()
 {
-    if (station_.publicationListener == predictor_)
+    if (station_.publicationListener == &predictor_->steering())
         station_.publicationListener = nullptr;
 }
 

@@ -1,20 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <QTest>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 
-#include "aim_predictor.h"
 #include "aim_rules.h"
 #include "angle_text.h"
-#include "fake_rotctld.h"
+#include "fake_connection.h"
 #include "fake_window.h"
-#include "rotator_client.h"
-#include "predict_settings.h"
+#include "predicted_steering.h"
 #include "rotator_options.h"
+#include "rotator_session.h"
 #include "station.h"
 
 namespace {
@@ -25,8 +23,6 @@ WallTime At(double unixSeconds)
 {
     return WallTime(std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(unixSeconds)));
 }
-
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) { return QTest::qWaitFor(done, ms); }
 
 // 100 km east of the observer and flying north at 250 m/s: the azimuth
 // turns by about 0.14 degrees a second.
@@ -61,17 +57,14 @@ std::string Command(double azimuth, double elevation)
     return text;
 }
 
-// A station following one aircraft, a client on a fake daemon with a small
-// step, and the predictor between them.
+// A station following one aircraft, a session on a fake connection whose
+// daemon answers every command at once, and the steering between them, on
+// the test's clocks. Every tick the platform would give is the test's.
 struct Rig {
-    static RotatorClient::Timing Quick()
-    {
-        RotatorClient::Timing timing;
-        timing.pollMs = 100; // a position read soon after every command
-        return timing;
-    }
-
-    Rig() : station(window), client(Quick()), predictor(station, client)
+    Rig()
+        : station(window),
+          session(connection, RotatorSession::Timing{}, steady.Function()),
+          predictor(station, predict, [this] { return At(now); }, session)
     {
         station.state.QthLat = 46.0;
         station.state.QthLon = 11.0;
@@ -80,35 +73,31 @@ struct Rig {
         station.state.TrackNr = 1;
         station.state.TrackCall = "SWR123";
         station.aircraft = {Crossing()};
-        station.clock = [this] { return ServiceTime::Moved(At(now)); };
+        predictor.onChanged = [this] { ++changes; };
+        predictor.onSteering = [this](bool on) { ticking = on; };
     }
 
-    bool Start()
+    void Start()
     {
-        if (!daemon.Listen())
-            return false;
-        client.Configure(ReadRotatorOptions(RotatorSettings{daemon.Address(), "0", "0.1", {}}));
-        return WaitFor([&] { return client.state() == RotatorClient::State::Ready && client.Position(); });
+        session.Configure(ReadRotatorOptions(RotatorSettings{"127.0.0.1:4533", "0", "0.1", {}}));
+        session.OnConnected();
+        daemon.Serve(connection, session);
     }
 
-    // Lets a target worth sending reach the daemon: a position read after it.
-    void Settle()
-    {
-        const int reads = daemon.Count("p");
-        WaitFor([&] { return daemon.Count("p") > reads && daemon.owed == 0; });
-    }
     void Publish(const std::string& value, bool found = true)
     {
         predictor.Published(value, found);
-        Settle();
+        daemon.Serve(connection, session);
     }
     void TickAt(double time)
     {
         now = time;
+        steady.Advance(std::chrono::seconds(1));
+        session.Tick();
         predictor.Tick();
-        Settle();
+        daemon.Serve(connection, session);
     }
-    std::string LastTarget() const { return daemon.Targets().empty() ? "" : daemon.Targets().back(); }
+    std::string LastTarget() const { return connection.Targets().empty() ? "" : connection.Targets().back(); }
     std::string Expected(double time) const
     {
         const AircraftRecord r = station.aircraft.back();
@@ -120,22 +109,29 @@ struct Rig {
     }
 
     double now = kReported + 5;
+    int changes = 0;      // onChanged calls
+    bool ticking = false; // as the platform's timer stands
     FakeWindow window;
     Station station;
-    FakeRotctld daemon;
-    RotatorClient client;
-    AimPredictor predictor;
+    PredictSettings predict;
+    ManualClock steady;
+    FakeConnection connection;
+    DummyRotator daemon;
+    RotatorSession session;
+    PredictedSteering predictor;
 };
 
 TEST(AimPredictor, AimsWhereTheAircraftIsNowAndMovesOnEachSecond)
 {
     Rig rig;
-    ASSERT_TRUE(rig.Start());
+    rig.Start();
     const std::string value = Published(rig.station.aircraft[0], rig.station.state);
     const std::optional<Aim> published = AnglesOfPublishedValue(value);
     ASSERT_TRUE(published);
 
     rig.Publish(value);
+    EXPECT_TRUE(rig.ticking);
+    EXPECT_EQ(rig.changes, 1);
     EXPECT_EQ(rig.LastTarget(), rig.Expected(kReported + 5));
     ASSERT_TRUE(rig.predictor.Latest());
     EXPECT_EQ(rig.predictor.Latest()->kind, PredictionKind::Extrapolated);
@@ -147,7 +143,8 @@ TEST(AimPredictor, AimsWhereTheAircraftIsNowAndMovesOnEachSecond)
         rig.TickAt(kReported + second);
         EXPECT_EQ(rig.LastTarget(), rig.Expected(kReported + second)) << second;
     }
-    EXPECT_EQ(rig.daemon.Targets().size(), 5u);
+    EXPECT_EQ(rig.connection.Targets().size(), 5u);
+    EXPECT_EQ(rig.changes, 5);
     EXPECT_EQ(rig.predictor.ShortText(), "predicted " + AngleText({rig.predictor.Latest()->angles.azimuth,
                                                                     rig.predictor.Latest()->angles.elevation}));
     EXPECT_NE(rig.predictor.FullText().find("for SWR123"), std::string::npos);
@@ -163,20 +160,24 @@ struct StillCase {
     bool textAimed;            // the publication's own angles are sent
     std::optional<PredictionKind> shown;
     const char* holdText;
+    bool ticking; // the once-a-second ticks go on
 };
 
 const StillCase kStill[] = {
-    {"reset value", [](Rig&) {}, false, false, std::nullopt, ""},
+    {"reset value", [](Rig&) {}, false, false, std::nullopt, "", false},
     {"no motion data", [](Rig& r) { r.station.aircraft[0].track.reset(); }, true, true,
      PredictionKind::HeldNoMotion,
      "Not predicted for SWR123: the data give no speed, track, vertical rate or time of position; the antenna "
-     "follows each poll."},
-    {"report older than PredictMaxSeconds", [](Rig& r) { StorePredictSettings(r.station.settings, {"1", "4"}); }, true, true,
+     "follows each poll.",
+     true},
+    {"report older than PredictMaxSeconds", [](Rig& r) { r.predict.maxSeconds = "4"; }, true, true,
      PredictionKind::HeldTooOld,
      "Not predicted for SWR123: its last report is 7 s old, more than PredictMaxSeconds; the antenna follows each "
-     "poll."},
-    {"Predict=0", [](Rig& r) { StorePredictSettings(r.station.settings, {"0", "30"}); }, true, true, std::nullopt, ""},
-    {"data requests off", [](Rig& r) { r.station.state.Running = false; }, true, true, std::nullopt, ""},
+     "poll.",
+     true},
+    {"Predict=0", [](Rig& r) { r.predict.enabled = "0"; }, true, true, std::nullopt, "", false},
+    // The ticks go on and find nothing to steer until requests are back.
+    {"data requests off", [](Rig& r) { r.station.state.Running = false; }, true, true, std::nullopt, "", true},
 };
 
 TEST(AimPredictor, LeavesTheAntennaToThePollWhenItCannotPredict)
@@ -184,10 +185,10 @@ TEST(AimPredictor, LeavesTheAntennaToThePollWhenItCannotPredict)
     for (const StillCase& c : kStill) {
         SCOPED_TRACE(c.name);
         Rig rig;
-        ASSERT_TRUE(rig.Start());
+        rig.Start();
         // A target from before, so that a hold is seen as nothing new.
         rig.Publish(Published(rig.station.aircraft[0], rig.station.state));
-        const std::size_t before = rig.daemon.Targets().size();
+        const std::size_t before = rig.connection.Targets().size();
         ASSERT_EQ(before, 1u);
         c.setUp(rig);
 
@@ -201,13 +202,15 @@ TEST(AimPredictor, LeavesTheAntennaToThePollWhenItCannotPredict)
             ASSERT_TRUE(text);
             EXPECT_EQ(rig.LastTarget(), Command(text->azimuth, text->elevation));
         }
-        const std::size_t afterPoll = rig.daemon.Targets().size();
+        const std::size_t afterPoll = rig.connection.Targets().size();
         EXPECT_EQ(afterPoll, before + (c.textAimed ? 1 : 0));
-        EXPECT_EQ(rig.client.Holding(), !c.found);
+        EXPECT_EQ(rig.session.Holding(), !c.found);
+        EXPECT_EQ(rig.ticking, c.ticking);
+        EXPECT_EQ(rig.predictor.Steering(), c.ticking);
 
         rig.TickAt(kReported + 6);
         rig.TickAt(kReported + 7);
-        EXPECT_EQ(rig.daemon.Targets().size(), afterPoll); // the antenna holds between polls
+        EXPECT_EQ(rig.connection.Targets().size(), afterPoll); // the antenna holds between polls
         EXPECT_EQ(rig.predictor.Latest().has_value(), c.shown.has_value());
         if (c.shown && rig.predictor.Latest()) {
             EXPECT_EQ(rig.predictor.Latest()->kind, *c.shown);
@@ -222,7 +225,7 @@ TEST(AimPredictor, LeavesTheAntennaToThePollWhenItCannotPredict)
 TEST(AimPredictor, StopsWithDataRequestsAndAfterTheResetValue)
 {
     Rig rig;
-    ASSERT_TRUE(rig.Start());
+    rig.Start();
     rig.Publish(Published(rig.station.aircraft[0], rig.station.state));
     ASSERT_TRUE(rig.predictor.Latest());
     rig.station.state.Running = false;
@@ -230,11 +233,12 @@ TEST(AimPredictor, StopsWithDataRequestsAndAfterTheResetValue)
     EXPECT_FALSE(rig.predictor.Latest());
     rig.station.state.Running = true;
     rig.Publish("RESET", false);
-    const std::size_t sent = rig.daemon.Targets().size();
+    EXPECT_FALSE(rig.ticking);
+    const std::size_t sent = rig.connection.Targets().size();
     rig.TickAt(kReported + 9);
     EXPECT_FALSE(rig.predictor.Latest());
-    EXPECT_EQ(rig.daemon.Targets().size(), sent);
-    EXPECT_TRUE(rig.client.Holding());
+    EXPECT_EQ(rig.connection.Targets().size(), sent);
+    EXPECT_TRUE(rig.session.Holding());
 }
 
 } // namespace

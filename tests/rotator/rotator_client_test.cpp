@@ -63,7 +63,7 @@ struct Rig {
 
     FakeRotctld daemon;
     RotatorClient client;
-    RotatorFollower follower{client};
+    RotatorFollower follower{client.session()};
 };
 
 // --- following, the step rule and RotMinEl -----------------------------------

@@ -1,30 +1,30 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QObject>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "aim_rules.h"
-#include "rotctld_protocol.h"
+#include "rotator_connection.h"
 #include "rotator_options.h"
+#include "rotctld_protocol.h"
 
-class QTcpSocket;
-class QTimer;
-
-// Steers a rotator through hamlib's rotctld over TCP, and never waits: the
-// socket and the timers report through signals, so a slow or broken daemon
-// holds up neither the window nor a poll nor the DDE endpoint.
+// Steers a rotator through hamlib's rotctld, and never waits: the connection
+// reports through the On* calls and time passes through Tick, so a slow or
+// broken daemon holds up neither the window nor a poll nor the DDE endpoint.
 //
 // At most one command is outstanding. A target that arrives meanwhile waits
 // in a single slot, and a newer target replaces it. While connected the
 // position is read once a second. A connection that fails or breaks is tried
 // again after 5 s, and after 30 s once it has been failing for a minute.
 //
-// The state, one signal and a status text with the reason tell the operator
-// what holds; the status text is UTF-8.
-class RotatorClient : public QObject {
-    Q_OBJECT
+// The state, a hook and a status text with the reason tell the operator what
+// holds; the status text is UTF-8.
+//
+// The platform drives it: a socket behind RotatorConnection, and one timer
+// that calls Tick at NextDue (onDueChanged says when that moves).
+class RotatorSession : public RotatorConnectionEvents {
 public:
     enum class State {
         Off,          // no address set, or switched off
@@ -34,10 +34,8 @@ public:
         NotReachable, // refused, lost or closed; the next try is due
         Faulty,       // the daemon answered wrongly or not at all; the next try is due
     };
-    Q_ENUM(State)
 
     enum class Command { SetPosition, GetPosition, Stop };
-    Q_ENUM(Command)
 
     // Waits in milliseconds; tests shorten them.
     struct Timing {
@@ -49,10 +47,14 @@ public:
         int slowAfterMs = 60000;
     };
 
-    explicit RotatorClient(QObject* parent = nullptr);
-    RotatorClient(const Timing& timing, QObject* parent = nullptr);
+    // `connection` outlives the session; `clock` gives the time of every
+    // event and tick.
+    RotatorSession(RotatorConnection& connection, const Timing& timing,
+                   std::function<RotatorTime()> clock = RotatorClock::now);
     // Says "q" to a connected daemon.
-    ~RotatorClient() override;
+    ~RotatorSession() override;
+    RotatorSession(const RotatorSession&) = delete;
+    RotatorSession& operator=(const RotatorSession&) = delete;
 
     // Takes new settings. A new address closes the old connection (with "q")
     // and connects to the new one; new limits apply to the next target.
@@ -66,6 +68,17 @@ public:
     void AimAt(double azimuth, double elevation);
     // The reset value: nothing more is sent, the antenna stays where it is.
     void Hold();
+
+    // Whatever has fallen due by now: a reply or connection timeout, the
+    // next try, the next position read. Early or late calls do no harm.
+    void Tick();
+    // When Tick has something to do next; empty while nothing is due.
+    std::optional<RotatorTime> NextDue() const;
+
+    void OnConnected() override;
+    void OnReceived(std::string_view bytes) override;
+    void OnError(const std::string& reason) override;
+    void OnClosed() override;
 
     State state() const { return state_; }
     // "Rotator: → 123.4° / 5.2°, at 120.1° / 4.8°" and the like: short,
@@ -83,46 +96,49 @@ public:
     // The wait before the next connection attempt, while one is due.
     int NextRetryMs() const { return nextRetryMs_; }
 
-signals:
     // The state or the status text changed.
-    void StatusChanged();
+    std::function<void()> onStatusChanged;
     // A command's answer arrived: the RPRT code (0 also for a position read).
-    void Answered(RotatorClient::Command command, int code);
+    std::function<void(Command command, int code)> onAnswered;
+    // NextDue moved; the platform's timer follows it.
+    std::function<void(std::optional<RotatorTime> due)> onDueChanged;
 
 private:
     struct Request {
         Command command;
         std::string text;
         ReplyCollector reply;
-        QElapsedTimer started;
+        RotatorTime sentAt;
     };
 
     void Connect();
-    void OnConnected();
-    void OnReadyRead();
-    void OnSocketError();
-    void OnDisconnected();
     void OnReplyTimeout();
     void OnConnectTimeout();
     void Pump();
     void Send(Command command, std::string text);
     void Finish();
     void Fail(State state, const std::string& reason);
-    void CloseSocket(bool stop);
-    void DropSocket();
+    void CloseConnection(bool stop);
+    void DropConnection();
     void ScheduleRetry();
     void SetState(State state, std::string reason = {});
     void UpdateStatus();
+    void ReportDue();
     std::string Where() const;
 
+    RotatorConnection& connection_;
     Timing timing_;
+    std::function<RotatorTime()> clock_;
     RotatorOptions options_;
-    QTcpSocket* socket_ = nullptr;
-    QTimer* replyTimer_;
-    QTimer* connectTimer_;
-    QTimer* pollTimer_;
-    QTimer* retryTimer_;
-    QElapsedTimer failingSince_; // valid while connections keep failing
+    bool open_ = false;   // a connection is opened or open
+    unsigned opened_ = 0; // connections opened so far
+    // What is due, and when; empty while not.
+    std::optional<RotatorTime> replyDeadline_;
+    std::optional<RotatorTime> connectDeadline_;
+    std::optional<RotatorTime> nextPoll_;
+    std::optional<RotatorTime> retryAt_;
+    std::optional<RotatorTime> failingSince_; // while connections keep failing
+    std::optional<RotatorTime> reportedDue_;
     LineReader reader_;
     std::optional<Request> inFlight_;
     std::optional<Aim> pending_;  // the newest target not yet sent

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <QObject>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "look_angles.h"
 #include "motion_prediction.h"
+#include "predict_settings.h"
 #include "publication_listener.h"
 #include "rotator_follower.h"
 
 struct Station;
-class RotatorClient;
-class QTimer;
+class RotatorSession;
 
 // Steers the rotator between polls to where the chosen aircraft is now, not
 // where it was when last reported. Once a second, while data requests are on
@@ -24,15 +25,23 @@ class QTimer;
 // known is aimed at by prediction from the moment of its publication; one
 // without motion is aimed at by the published text, as without prediction.
 // The reset value stops the prediction's steering and holds the antenna.
-// The station's clock gives the time, so tests need not wait.
-class AimPredictor : public QObject, public PublicationListener {
-    Q_OBJECT
+//
+// The time comes from `clock` and the seconds from the platform's timer,
+// which calls Tick once a second while Steering(); tests need not wait.
+class PredictedSteering : public PublicationListener {
 public:
-    AimPredictor(Station& station, RotatorClient& client, QObject* parent = nullptr);
+    using WallClock = std::chrono::system_clock;
+
+    // Every argument outlives the steering; the settings are read at each
+    // tick, so a change applies at the next.
+    PredictedSteering(const Station& station, const PredictSettings& settings,
+                      std::function<WallClock::time_point()> clock, RotatorSession& session);
 
     void Published(const std::string& value, bool aircraftFound) override;
-    // One step of the once-a-second loop; the timer calls it.
+    // One step of the once-a-second loop.
     void Tick();
+    // Whether the ticks are wanted.
+    bool Steering() const { return steering_; }
 
     struct Look {
         std::string callSign;
@@ -53,16 +62,21 @@ public:
     // unless it is.
     std::string HoldText() const;
 
-signals:
-    void Changed();
+    // Latest changed.
+    std::function<void()> onChanged;
+    // Steering began again (true: the next tick is due a second from now)
+    // or ended (false).
+    std::function<void(bool steering)> onSteering;
 
 private:
     void Stop();
+    void Changed();
 
-    Station& station_;
-    RotatorClient& client_;
+    const Station& station_;
+    const PredictSettings& settings_;
+    std::function<WallClock::time_point()> clock_;
+    RotatorSession& session_;
     RotatorFollower follower_; // steers by the published text
-    QTimer* timer_;
     bool steering_ = false;
     std::optional<Look> latest_;
 };

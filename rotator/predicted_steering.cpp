@@ -1,23 +1,18 @@
-#include "aim_predictor.h"
+#include "predicted_steering.h"
 
-#include <QTimer>
-#include <chrono>
+#include <utility>
 
 #include "angle_text.h"
 #include "followed_line.h"
 #include "format_fixed.h"
+#include "log_sink.h"
 #include "predict_options.h"
-#include "rotator_client.h"
-#include "rotator_log.h"
+#include "rotator_session.h"
 #include "station.h"
 
 namespace {
 
-constexpr int kTickMs = 1000;
-
-QString Q(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
-
-double UnixSeconds(WallTime time)
+double UnixSeconds(PredictedSteering::WallClock::time_point time)
 {
     return std::chrono::duration<double>(time.time_since_epoch()).count();
 }
@@ -33,54 +28,56 @@ std::string Seconds(double seconds) { return FormatFixed(seconds, 0, 0) + " s"; 
 
 } // namespace
 
-AimPredictor::AimPredictor(Station& station, RotatorClient& client, QObject* parent)
-    : QObject(parent), station_(station), client_(client), follower_(client), timer_(new QTimer(this))
+PredictedSteering::PredictedSteering(const Station& station, const PredictSettings& settings,
+                                     std::function<WallClock::time_point()> clock, RotatorSession& session)
+    : station_(station), settings_(settings), clock_(std::move(clock)), session_(session), follower_(session)
 {
-    timer_->setInterval(kTickMs);
-    connect(timer_, &QTimer::timeout, this, &AimPredictor::Tick);
 }
 
-void AimPredictor::Published(const std::string& value, bool aircraftFound)
+void PredictedSteering::Published(const std::string& value, bool aircraftFound)
 {
-    if (!aircraftFound || !ReadPredictOptions(LoadPredictSettings(station_.settings)).enabled) {
+    if (!aircraftFound || !ReadPredictOptions(settings_).enabled) {
         Stop();
         follower_.Published(value, aircraftFound);
         return;
     }
     steering_ = true;
-    timer_->start();
+    if (onSteering)
+        onSteering(true);
     Tick();
     if (!latest_ || latest_->kind != PredictionKind::Extrapolated)
         follower_.Published(value, aircraftFound);
 }
 
-void AimPredictor::Stop()
+void PredictedSteering::Stop()
 {
+    const bool was = steering_;
     steering_ = false;
-    timer_->stop();
+    if (was && onSteering)
+        onSteering(false);
     if (latest_) {
         latest_.reset();
-        emit Changed();
+        Changed();
     }
 }
 
-void AimPredictor::Tick()
+void PredictedSteering::Tick()
 {
     const StationState& st = station_.state;
-    const PredictOptions options = ReadPredictOptions(LoadPredictSettings(station_.settings));
+    const PredictOptions options = ReadPredictOptions(settings_);
     const AircraftRecord* chosen =
         steering_ && options.enabled && st.Running ? FollowedAircraft(station_) : nullptr;
     if (!chosen) {
         // Nothing to aim at: the antenna stays where the last command sent it.
         if (latest_) {
             latest_.reset();
-            emit Changed();
+            Changed();
         }
         return;
     }
 
     // Positions are in the wall clock's seconds.
-    const double now = UnixSeconds(station_.clock().wall);
+    const double now = UnixSeconds(clock_());
     const TPrediction p = PredictPosition({chosen->latitude, chosen->longitude, chosen->altitude}, MotionOf(*chosen),
                                           now, options.maxSeconds);
     Look look;
@@ -91,29 +88,36 @@ void AimPredictor::Tick()
     look.age = chosen->positionTime ? now - *chosen->positionTime : 0;
     if (!latest_ || latest_->kind != look.kind || latest_->callSign != look.callSign) {
         if (look.kind == PredictionKind::Extrapolated)
-            qCInfo(lcRotator) << "predicting" << Q(look.callSign);
+            Log(LogChannel::Rotator, LogLevel::Info, "predicting", look.callSign);
         else
-            qCInfo(lcRotator) << Q(look.callSign) << "not predicted:"
-                              << (look.kind == PredictionKind::HeldTooOld ? "report too old" : "no motion data");
+            Log(LogChannel::Rotator, LogLevel::Info, look.callSign, "not predicted:",
+                look.kind == PredictionKind::HeldTooOld ? "report too old" : "no motion data");
     }
     latest_ = look;
     if (p.kind == PredictionKind::Extrapolated) {
-        qCDebug(lcRotator) << "predicted" << p.seconds << "s ahead:" << look.angles.azimuth << look.angles.elevation;
-        client_.AimAt(look.angles.azimuth, look.angles.elevation);
+        Log(LogChannel::Rotator, LogLevel::Debug, "predicted", p.seconds, "s ahead:", look.angles.azimuth,
+            look.angles.elevation);
+        session_.AimAt(look.angles.azimuth, look.angles.elevation);
     }
     // Held: the antenna stays where the last command sent it, rather than
     // swinging back to a report that is too old to trust.
-    emit Changed();
+    Changed();
 }
 
-std::string AimPredictor::ShortText() const
+void PredictedSteering::Changed()
+{
+    if (onChanged)
+        onChanged();
+}
+
+std::string PredictedSteering::ShortText() const
 {
     if (!latest_ || latest_->kind != PredictionKind::Extrapolated)
         return {};
     return "predicted " + AngleText({latest_->angles.azimuth, latest_->angles.elevation});
 }
 
-std::string AimPredictor::FullText() const
+std::string PredictedSteering::FullText() const
 {
     if (!latest_ || latest_->kind != PredictionKind::Extrapolated)
         return {};
@@ -121,7 +125,7 @@ std::string AimPredictor::FullText() const
            " km away, " + Seconds(latest_->seconds) + " after its last report";
 }
 
-std::string AimPredictor::HoldText() const
+std::string PredictedSteering::HoldText() const
 {
     if (!latest_)
         return {};
