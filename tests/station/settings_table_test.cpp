@@ -65,9 +65,7 @@ TEST_F(SettingsKeysFileTest, EveryKeyIsWrittenInItsPlace)
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.key);
-        if (std::filesystem::exists(IniPath())) {
-            ASSERT_TRUE(std::filesystem::remove(IniPath()));
-        }
+        std::filesystem::remove(IniPath()); // each case writes a file of its own
         ProgramRun run;
         IniFileLesen(run.station);
         c.set(run.station);
@@ -155,9 +153,7 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (std::filesystem::exists(IniPath())) {
-            ASSERT_TRUE(std::filesystem::remove(IniPath()));
-        }
+        std::filesystem::remove(IniPath()); // each case writes a file of its own
         ProgramRun run;
         c.set(run.station);
         IniFileSchreiben(run.station);
