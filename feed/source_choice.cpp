@@ -1,6 +1,5 @@
 #include "source_choice.h"
 
-#include <rapidjson/encodedstream.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
@@ -83,8 +82,7 @@ FeedSource SourceOfAnswer(const std::string& answer, FeedSource byAddress)
 {
     // Only the top level's keys are looked at; the values are skipped.
     // A stream with an end: the parser's 16-byte reads stay inside the text.
-    rapidjson::MemoryStream bytes(answer.data(), answer.size());
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
+    rapidjson::MemoryStream stream(answer.data(), answer.size());
     TopLevelKeys keys;
     rapidjson::Reader parser;
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag |

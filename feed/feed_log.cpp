@@ -1,3 +1,0 @@
-#include "feed_log.h"
-
-Q_LOGGING_CATEGORY(lcFeed, "avistrel.feed", QtWarningMsg)

@@ -1,0 +1,37 @@
+#include "json_document.h"
+
+#include <rapidjson/memorystream.h>
+
+bool ParseJsonDocument(std::string_view text, rapidjson::Document& document)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
+    // A stream with an end, so that a zero byte in the text is no end of it.
+    rapidjson::MemoryStream stream(text.data(), text.size());
+    // Without recursion, so that deep nesting cannot run the stack out.
+    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag |
+                                rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+    document.ParseStream<kFlags>(stream);
+    return !document.HasParseError() && text.find_first_not_of(" \t\r\n", stream.Tell()) == std::string_view::npos;
+}
+
+const rapidjson::Value* JsonMember(const rapidjson::Value& object, std::string_view name)
+{
+    if (!object.IsObject())
+        return nullptr;
+    const rapidjson::Value* found = nullptr;
+    for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
+        const rapidjson::Value& key = member->name;
+        if (std::string_view(key.GetString(), key.GetStringLength()) == name)
+            found = &member->value;
+    }
+    return found;
+}
+
+std::string_view JsonText(const rapidjson::Value* value)
+{
+    if (value == nullptr || !value->IsString())
+        return {};
+    return std::string_view(value->GetString(), value->GetStringLength());
+}
