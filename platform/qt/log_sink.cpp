@@ -2,16 +2,18 @@
 
 #include <QLoggingCategory>
 
-// Feed lines are for debugging; the rotator's state changes are worth
-// keeping by default.
-Q_LOGGING_CATEGORY(lcFeed, "avistrel.feed", QtWarningMsg)
-Q_LOGGING_CATEGORY(lcRotator, "avistrel.rotator", QtInfoMsg)
-
 namespace {
+
+// Feed lines are for debugging; the rotator's state changes are worth
+// keeping by default. The sink's own: code that still logs through Qt's
+// macros defines categories of the same names, and Qt's rules switch all of
+// one name alike.
+Q_LOGGING_CATEGORY(feedCategory, "avistrel.feed", QtWarningMsg)
+Q_LOGGING_CATEGORY(rotatorCategory, "avistrel.rotator", QtInfoMsg)
 
 const QLoggingCategory& Category(LogChannel channel)
 {
-    return channel == LogChannel::Feed ? lcFeed() : lcRotator();
+    return channel == LogChannel::Feed ? feedCategory() : rotatorCategory();
 }
 
 QtMsgType MessageType(LogLevel level)

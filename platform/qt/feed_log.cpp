@@ -1,0 +1,3 @@
+#include "feed_log.h"
+
+Q_LOGGING_CATEGORY(lcFeed, "avistrel.feed", QtWarningMsg)
