@@ -9,9 +9,11 @@ bool ParseJsonDocument(std::string_view text, rapidjson::Document& document)
         text.remove_prefix(kByteOrderMark.size());
     // A stream with an end, so that a zero byte in the text is no end of it.
     rapidjson::MemoryStream stream(text.data(), text.size());
-    // Without recursion, so that deep nesting cannot run the stack out.
+    // Without recursion, so that deep nesting cannot run the stack out. Not
+    // to RapidJSON 1.1.0's full precision, which is undefined for a zero with
+    // many digits ("0e40"); whole seconds are all these texts carry.
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag |
-                                rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+                                rapidjson::kParseValidateEncodingFlag;
     document.ParseStream<kFlags>(stream);
     return !document.HasParseError() && text.find_first_not_of(" \t\r\n", stream.Tell()) == std::string_view::npos;
 }

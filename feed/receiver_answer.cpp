@@ -434,10 +434,11 @@ private:
         while (end < text_.size() && NumberCharacter(text_[end]))
             ++end;
         const std::string_view text = text_.substr(start, end - start);
-        // Long numbers from the text itself, past the parser's exact reach:
-        // the list must show the very number the antenna is aimed by.
-        constexpr std::size_t kExactLength = 18;
-        if (text.size() > kExactLength)
+        // The list must show the very number the antenna is aimed by. The
+        // parser's value is exact for a plain decimal of up to 14 digits (one
+        // division by an exact power of ten); others come from the text.
+        constexpr std::size_t kExactLength = 15;
+        if (text.size() > kExactLength || text.find_first_of("eE") != std::string_view::npos)
             number = JsonNumber(text).value_or(std::nan(""));
         return Scalar({Value::Kind::Number, number, text});
     }
@@ -580,9 +581,9 @@ ReceiverReading ReadReceiverAnswer(const std::string& answer, const ReceiverView
     if (!ValidUtf8(answer))
         return Failed(ReceiverOutcome::NotJson, "The input is not valid UTF-8");
     // Parsed in a copy of its own, where strings are unescaped as they stand
-    // and nothing is copied.
-    constexpr unsigned kFlags =
-        rapidjson::kParseInsituFlag | rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseFullPrecisionFlag;
+    // and nothing is copied. Not to RapidJSON 1.1.0's full precision: that
+    // path is undefined for a zero with many digits ("0e40", "0.000...").
+    constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseStopWhenDoneFlag;
     // The parser reads 16-byte blocks, the last partly past the end.
     constexpr std::size_t kBlock = 16;
     std::string parsed;

@@ -325,6 +325,22 @@ TEST(ReceiverAnswer, LongNumbersAreTakenAsWritten)
     EXPECT_DOUBLE_EQ(reading.listed[0].record.longitude, 0.2922222222222222);
 }
 
+// Zero written with many digits or an exponent is zero, as written.
+TEST(ReceiverAnswer, ZerosInAnyFormAreZero)
+{
+    ReceiverView view = Station();
+    view.scatterLat = 50.0;
+    view.scatterLon = 0.2;
+    view.radius = 0.5;
+    const std::vector<std::string> zeros = {"0e40", "-0.0e-7", "0." + std::string(60, '0'), "0.000000"};
+    for (const std::string& longitude : zeros) {
+        const ReceiverReading reading = Read({Swiss().Set("lat", "50.1").Set("lon", longitude)}, view);
+        ASSERT_EQ(reading.listed.size(), 1u) << longitude;
+        EXPECT_EQ(reading.listed[0].longitudeText, longitude);
+        EXPECT_EQ(reading.listed[0].record.longitude, 0.0) << longitude;
+    }
+}
+
 // Readsb writes "now" first; an answer that does not is read all the same,
 // and a stale one still lists nothing.
 TEST(ReceiverAnswer, AircraftBeforeTheTimeAreReadTheSame)

@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"TokenWithLineBreak", Http(200), "{\"access_token\":\"a\\r\\nX-Evil: 1\"}", Kind::Failed, 0,
                   "access_token unusable"},
         TokenCase{"JsonArray", Http(200), "[1,2]", Kind::Failed, 0, "answer is not JSON"},
+        TokenCase{"ExpiresZeroWithExponent", Http(200), TokenJson("0e40"), Kind::Token, 0, ""},
         TokenCase{"ExpiresAsTextInBlanks", Http(200), TokenJson("\" 300 \""), Kind::Token, 300, ""},
         TokenCase{"ExpiresAsNoNumber", Http(200), TokenJson("\"soon\""), Kind::Token, 0, ""},
         TokenCase{"ExpiresTooLargeForANumber", Http(200), TokenJson("\"1e999\""), Kind::Token, 86400, ""},
