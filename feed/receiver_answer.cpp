@@ -588,7 +588,7 @@ ReceiverReading ReadReceiverAnswer(const std::string& answer, const ReceiverView
     constexpr std::size_t kBlock = 16;
     std::string parsed;
     parsed.reserve(answer.size() + kBlock);
-    parsed = answer;
+    parsed.append(answer); // within the room reserved: no new allocation
     rapidjson::InsituStringStream stream(parsed.data());
     AnswerWalk walk(stream, answer, destination);
     rapidjson::Reader parser;
