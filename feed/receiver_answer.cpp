@@ -14,16 +14,22 @@
 #include "json_error_text.h"
 #include "json_number.h"
 #include "observer_frame.h"
+#include "receiver_entry.h"
 #include "utf8_text.h"
 
 namespace {
 
+using receiver::Entry;
+using receiver::Field;
+using receiver::FieldOf;
+using receiver::Got;
+using receiver::OptionalNumber;
+using receiver::ReadField;
+using receiver::Value;
+
 constexpr double kMetresPerFoot = 0.3048;
 constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
 constexpr double kMetresPerSecondPerFootPerMinute = kMetresPerFoot / 60.0;
-// Mode S altitude codes reach about 126,700 ft; anything far outside is no altitude.
-constexpr double kLowestFeet = -5000;
-constexpr double kHighestFeet = 200000;
 
 std::string_view TrailingBlanksRemoved(std::string_view text)
 {
@@ -52,149 +58,9 @@ void BlankLineEnds(std::string& text)
     }
 }
 
-enum class Got { Absent, Usable, Wrong };
-
-// What one aircraft's object says, the fields that matter only.
-struct Entry {
-    Got hex = Got::Absent;
-    std::string_view hexText; // these in the parser's copy of the answer
-    Got flight = Got::Absent;
-    std::string_view flightText;
-    Got lat = Got::Absent;
-    Got lon = Got::Absent;
-    double latitude = 0;
-    double longitude = 0;
-    std::string_view latitudeText;
-    std::string_view longitudeText;
-    Got altGeom = Got::Absent;
-    double altGeomFeet = 0;
-    Got altBaro = Got::Absent;
-    double altBaroFeet = 0;
-    bool ground = false;
-    Got seenPos = Got::Absent;
-    double seenPosSeconds = 0;
-    std::optional<double> seen;
-    std::optional<double> groundSpeed;
-    std::optional<double> track;
-    std::optional<double> geomRate;
-    std::optional<double> baroRate;
-};
-
-// One JSON value as the parser reports it: a number with its text as
-// written, a string, or something else (true, null, an object, an array).
-struct Value {
-    enum class Kind { Number, Text, Other };
-    Kind kind = Kind::Other;
-    double number = 0;
-    std::string_view text;
-};
-
-Got ReadNumber(const Value& value, double& number)
-{
-    if (value.kind != Value::Kind::Number || !std::isfinite(value.number))
-        return Got::Wrong;
-    number = value.number;
-    return Got::Usable;
-}
-
-std::optional<double> OptionalNumber(const Value& value)
-{
-    double number = 0;
-    if (ReadNumber(value, number) == Got::Usable)
-        return number;
-    return std::nullopt;
-}
-
-Got ReadText(const Value& value, std::string_view& text)
-{
-    if (value.kind != Value::Kind::Text)
-        return Got::Wrong;
-    text = value.text;
-    return Got::Usable;
-}
-
-Got ReadCoordinate(const Value& value, double limit, double& number, std::string_view& text)
-{
-    const Got got = ReadNumber(value, number);
-    if (got != Got::Usable)
-        return got;
-    if (std::fabs(number) > limit)
-        return Got::Wrong;
-    text = value.text;
-    return Got::Usable;
-}
-
-bool PlausibleFeet(double feet)
-{
-    return feet >= kLowestFeet && feet <= kHighestFeet;
-}
-
 bool NumberCharacter(char c)
 {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-}
-
-enum class Field { Other, Hex, Flight, Lat, Lon, AltGeom, AltBaro, SeenPos, Seen, GroundSpeed, Track, GeomRate, BaroRate };
-
-Field FieldOf(std::string_view key)
-{
-    // By length first: this is the reader's inner loop.
-    switch (key.size()) {
-    case 2: return key == "gs" ? Field::GroundSpeed : Field::Other;
-    case 3:
-        if (key == "hex")
-            return Field::Hex;
-        if (key == "lat")
-            return Field::Lat;
-        return key == "lon" ? Field::Lon : Field::Other;
-    case 4: return key == "seen" ? Field::Seen : Field::Other;
-    case 5: return key == "track" ? Field::Track : Field::Other;
-    case 6: return key == "flight" ? Field::Flight : Field::Other;
-    case 8:
-        if (key == "alt_geom")
-            return Field::AltGeom;
-        if (key == "alt_baro")
-            return Field::AltBaro;
-        return key == "seen_pos" ? Field::SeenPos : Field::Other;
-    case 9:
-        if (key == "geom_rate")
-            return Field::GeomRate;
-        return key == "baro_rate" ? Field::BaroRate : Field::Other;
-    default: return Field::Other;
-    }
-}
-
-// A later field of the same name overrides an earlier one.
-void ReadField(Field field, const Value& value, Entry& entry)
-{
-    switch (field) {
-    case Field::Other: break;
-    case Field::Hex: entry.hex = ReadText(value, entry.hexText); break;
-    case Field::Flight: entry.flight = ReadText(value, entry.flightText); break;
-    case Field::Lat: entry.lat = ReadCoordinate(value, 90, entry.latitude, entry.latitudeText); break;
-    case Field::Lon: entry.lon = ReadCoordinate(value, 180, entry.longitude, entry.longitudeText); break;
-    case Field::AltGeom:
-        entry.altGeom = ReadNumber(value, entry.altGeomFeet);
-        if (entry.altGeom == Got::Usable && !PlausibleFeet(entry.altGeomFeet))
-            entry.altGeom = Got::Wrong;
-        break;
-    case Field::AltBaro:
-        entry.altBaro = ReadNumber(value, entry.altBaroFeet);
-        entry.ground = value.kind == Value::Kind::Text && value.text == "ground";
-        if (entry.ground || (entry.altBaro == Got::Usable && !PlausibleFeet(entry.altBaroFeet)))
-            entry.altBaro = entry.ground ? Got::Usable : Got::Wrong;
-        break;
-    case Field::SeenPos:
-        entry.seenPos = ReadNumber(value, entry.seenPosSeconds);
-        if (entry.seenPos == Got::Usable && entry.seenPosSeconds < 0)
-            entry.seenPos = Got::Wrong;
-        break;
-    case Field::Seen: entry.seen = OptionalNumber(value); break;
-    case Field::GroundSpeed: entry.groundSpeed = OptionalNumber(value); break;
-    case Field::Track: entry.track = OptionalNumber(value); break;
-    case Field::GeomRate: entry.geomRate = OptionalNumber(value); break;
-    case Field::BaroRate: entry.baroRate = OptionalNumber(value); break;
-    }
 }
 
 bool InBox(const ReceiverView& view, double latitude, double longitude)
@@ -438,7 +304,8 @@ private:
         // parser's value is exact for a plain decimal of up to 14 digits (one
         // division by an exact power of ten); others come from the text.
         constexpr std::size_t kExactLength = 15;
-        if (text.size() > kExactLength || text.find_first_of("eE") != std::string_view::npos)
+        auto isExponent = [](char c) { return c == 'e' || c == 'E'; };
+        if (text.size() > kExactLength || std::any_of(text.begin(), text.end(), isExponent))
             number = JsonNumber(text).value_or(std::nan(""));
         return Scalar({Value::Kind::Number, number, text});
     }
@@ -453,7 +320,7 @@ private:
                 NoObject();
             break;
         case kEntryField:
-            if (inEntry_)
+            if (inEntry_ && field_ != Field::Other)
                 ReadField(field_, value, entry_);
             break;
         default: break;
@@ -489,7 +356,7 @@ private:
             }
             break;
         case kEntryField:
-            if (inEntry_)
+            if (inEntry_ && field_ != Field::Other)
                 ReadField(field_, {}, entry_);
             break;
         default: break;
