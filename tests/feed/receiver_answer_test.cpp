@@ -310,8 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "arrays) --"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// simdjson 3.0.1 reads this one as 1.6e-101 on its own; the list shows the
-// text, so the antenna must be aimed by the same number.
+// A parser read this one as 1.6e-101 once (found by fuzzing); the list shows
+// the text, so the antenna must be aimed by the same number.
 TEST(ReceiverAnswer, LongNumbersAreTakenAsWritten)
 {
     const std::string longitude = "0.292222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222";
