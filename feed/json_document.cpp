@@ -2,6 +2,39 @@
 
 #include <rapidjson/memorystream.h>
 
+namespace {
+
+// Arrays and objects nested deeper than this are refused, as Qt's reader
+// did before; the parser itself sets no bound.
+constexpr int kDeepest = 1024;
+
+bool NestedWithinBound(std::string_view text)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kDeepest)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool ParseJsonDocument(std::string_view text, rapidjson::Document& document)
 {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -15,7 +48,8 @@ bool ParseJsonDocument(std::string_view text, rapidjson::Document& document)
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag |
                                 rapidjson::kParseValidateEncodingFlag;
     document.ParseStream<kFlags>(stream);
-    return !document.HasParseError() && text.find_first_not_of(" \t\r\n", stream.Tell()) == std::string_view::npos;
+    return !document.HasParseError() && text.find_first_not_of(" \t\r\n", stream.Tell()) == std::string_view::npos &&
+           NestedWithinBound(text);
 }
 
 const rapidjson::Value* JsonMember(const rapidjson::Value& object, std::string_view name)

@@ -5,8 +5,9 @@
 #include <string_view>
 
 // Parses the whole text into `document`: false unless it is one JSON value,
-// with nothing but blanks after it. A UTF-8 byte order mark in front is
-// skipped; strings must be valid UTF-8.
+// with nothing but blanks after it and arrays and objects nested at most
+// 1024 deep. A UTF-8 byte order mark in front is skipped; strings must be
+// valid UTF-8.
 bool ParseJsonDocument(std::string_view text, rapidjson::Document& document);
 
 // The object's member of that name, the last where the name is repeated;

@@ -100,6 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"TextAfterTheObject", Http(200), TokenJson("1800") + "{}", Kind::Failed, 0, "answer is not JSON"},
         TokenCase{"ZeroByteThenText", Http(200), TokenJson("1800") + std::string(1, '\0') + "x", Kind::Failed, 0,
                   "answer is not JSON"},
+        // 1024 arrays and objects deep at most, the answer itself counted.
+        TokenCase{"NestedDeepest", Http(200),
+                  "{\"access_token\":\"eyJ.abc-123\",\"x\":" + std::string(1023, '[') + std::string(1023, ']') + "}",
+                  Kind::Token, 300, ""},
+        TokenCase{"NestedTooDeep", Http(200),
+                  "{\"access_token\":\"eyJ.abc-123\",\"x\":" + std::string(1024, '[') + std::string(1024, ']') + "}",
+                  Kind::Failed, 0, "answer is not JSON"},
         TokenCase{"NotUtf8", Http(200), "{\"access_token\":\"eyJ\xE9\"}", Kind::Failed, 0, "answer is not JSON"},
         TokenCase{"NoConnection", NoConnection(), "", Kind::Failed, 0,
                   "no answer: Failed to connect to auth port 443"}),
