@@ -4,7 +4,6 @@
 
 #include "text_list.h"
 
-// curl's output lines joined back into one text with line feeds, with room
-// behind its end for the JSON parser. Line ends are only blanks to JSON, so
-// the text means what was sent.
+// curl's output lines joined back into one text with line feeds. Line ends
+// are only blanks to JSON, so the text means what was sent.
 std::string JoinAnswerLines(const TextList& lines);

@@ -1,10 +1,15 @@
 #include "credentials.h"
 
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "json_document.h"
 
 namespace {
 
@@ -22,26 +27,30 @@ bool Printable(const std::string& text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
+// The path as UTF-8, as the window and the command line hand it over; on
+// Windows it is opened by its wide form.
+std::filesystem::path PathOf(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 } // namespace
 
 CredentialsRead ReadCredentialsJson(std::string_view bytes)
 {
-    QJsonParseError error{};
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    rapidjson::Document document;
+    if (!ParseJsonDocument(bytes, document) || !document.IsObject())
         return Refused("not a credentials file: it is not a JSON object");
-    const QJsonObject object = document.object();
     Credentials credentials;
     const struct {
         const char* name;
         std::string& value;
     } fields[] = {{"clientId", credentials.clientId}, {"clientSecret", credentials.clientSecret}};
     for (const auto& field : fields) {
-        const QJsonValue value = object.value(QLatin1String(field.name));
-        if (!value.isString() || value.toString().isEmpty())
+        const std::string_view value = JsonText(JsonMember(document, field.name));
+        if (value.empty())
             return Refused(std::string("not a credentials file: no text \"") + field.name + "\"");
-        field.value = value.toString().toStdString();
+        field.value = value;
         if (field.value.size() > kLongestField || !Printable(field.value))
             return Refused(std::string("not a credentials file: \"") + field.name +
                            "\" is too long or holds characters that cannot be sent");
@@ -53,24 +62,39 @@ CredentialsRead ReadCredentialsJson(std::string_view bytes)
 
 CredentialsRead ReadCredentialsFile(const std::string& path)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return Refused("cannot read " + path + ": " + file.errorString().toStdString());
+    const std::filesystem::path file = PathOf(path);
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error))
+        return Refused("cannot read " + path + ": file to open is a directory");
+    errno = 0;
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        const int code = errno != 0 ? errno : ENOENT;
+        return Refused("cannot read " + path + ": " + std::generic_category().message(code));
+    }
     // One byte more than allowed tells a file that is too large, also one
     // whose size is not known beforehand (a pipe, a device).
-    const QByteArray bytes = file.read(kLongestCredentialsFile + 1);
-    if (bytes.size() > kLongestCredentialsFile)
+    std::string bytes(static_cast<std::size_t>(kLongestCredentialsFile) + 1, '\0');
+    stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(stream.gcount()));
+    if (bytes.size() > static_cast<std::size_t>(kLongestCredentialsFile))
         return Refused(path + " is too large for a credentials file (over " +
                        std::to_string(kLongestCredentialsFile / 1024) + " KiB)");
-    return ReadCredentialsJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return ReadCredentialsJson(bytes);
 }
 
 std::string CredentialsStoreText(const Credentials& credentials)
 {
-    QJsonObject object;
-    object.insert(QStringLiteral("clientId"), QString::fromStdString(credentials.clientId));
-    object.insert(QStringLiteral("clientSecret"), QString::fromStdString(credentials.clientSecret));
-    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    writer.StartObject();
+    writer.Key("clientId");
+    writer.String(credentials.clientId.data(), static_cast<rapidjson::SizeType>(credentials.clientId.size()));
+    writer.Key("clientSecret");
+    writer.String(credentials.clientSecret.data(),
+                  static_cast<rapidjson::SizeType>(credentials.clientSecret.size()));
+    writer.EndObject();
+    return std::string(text.GetString(), text.GetSize());
 }
 
 std::optional<Credentials> CredentialsFromStoreText(std::string_view text)

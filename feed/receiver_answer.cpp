@@ -1,39 +1,35 @@
 #include "receiver_answer.h"
 
+#include <rapidjson/reader.h>
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "format_fixed.h"
+#include "json_error_text.h"
+#include "json_number.h"
 #include "observer_frame.h"
-#include "padded_json.h"
+#include "receiver_entry.h"
+#include "utf8_text.h"
 
 namespace {
 
-namespace od = simdjson::ondemand;
+using receiver::Entry;
+using receiver::Field;
+using receiver::FieldOf;
+using receiver::Got;
+using receiver::OptionalNumber;
+using receiver::ReadField;
+using receiver::Value;
 
 constexpr double kMetresPerFoot = 0.3048;
 constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
 constexpr double kMetresPerSecondPerFootPerMinute = kMetresPerFoot / 60.0;
-// Mode S altitude codes reach about 126,700 ft; anything far outside is no altitude.
-constexpr double kLowestFeet = -5000;
-constexpr double kHighestFeet = 200000;
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::string_view TrailingBlanksRemoved(std::string_view text)
 {
@@ -62,136 +58,9 @@ void BlankLineEnds(std::string& text)
     }
 }
 
-enum class Got { Absent, Usable, Wrong };
-
-// What one aircraft's object says, the fields that matter only.
-struct Entry {
-    Got hex = Got::Absent;
-    std::string_view hexText;
-    Got flight = Got::Absent;
-    std::string_view flightText;
-    Got lat = Got::Absent;
-    Got lon = Got::Absent;
-    double latitude = 0;
-    double longitude = 0;
-    std::string_view latitudeText;
-    std::string_view longitudeText;
-    Got altGeom = Got::Absent;
-    double altGeomFeet = 0;
-    Got altBaro = Got::Absent;
-    double altBaroFeet = 0;
-    bool ground = false;
-    Got seenPos = Got::Absent;
-    double seenPosSeconds = 0;
-    std::optional<double> seen;
-    std::optional<double> groundSpeed;
-    std::optional<double> track;
-    std::optional<double> geomRate;
-    std::optional<double> baroRate;
-};
-
-// A number, or why not. Errors that leave the parse broken surface later,
-// when the walk goes on.
-Got ReadNumber(od::value value, double& number)
+bool NumberCharacter(char c)
 {
-    od::json_type type;
-    double parsed = 0;
-    if (value.type().get(type) || type != od::json_type::number || value.get_double().get(parsed))
-        return Got::Wrong;
-    // Long numbers from the text itself: simdjson 3.0.1's on-demand reading
-    // gets some of them wrong (a 120-digit 0.2922... as 1.6e-101), and the
-    // list must show the very number the antenna is aimed by. Up to 18
-    // characters the digits fit its exact path.
-    constexpr std::size_t kExactLength = 18;
-    const std::string_view text = TrimBlanks(value.raw_json_token());
-    number = parsed;
-    if (text.size() > kExactLength) {
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (error != std::errc() || end != text.data() + text.size())
-            return Got::Wrong;
-    }
-    return std::isfinite(number) ? Got::Usable : Got::Wrong;
-}
-
-std::optional<double> OptionalNumber(od::value value)
-{
-    double number = 0;
-    if (ReadNumber(value, number) == Got::Usable)
-        return number;
-    return std::nullopt;
-}
-
-Got ReadText(od::value value, std::string_view& text)
-{
-    od::json_type type;
-    if (value.type().get(type) || type != od::json_type::string)
-        return Got::Wrong;
-    return value.get_string().get(text) ? Got::Wrong : Got::Usable;
-}
-
-Got ReadCoordinate(od::value value, double limit, double& number, std::string_view& text)
-{
-    const Got got = ReadNumber(value, number);
-    if (got != Got::Usable)
-        return got;
-    if (std::fabs(number) > limit)
-        return Got::Wrong;
-    text = TrimBlanks(value.raw_json_token());
-    return Got::Usable;
-}
-
-bool PlausibleFeet(double feet)
-{
-    return feet >= kLowestFeet && feet <= kHighestFeet;
-}
-
-simdjson::error_code ReadEntry(od::object object, Entry& entry)
-{
-    for (auto field : object) {
-        // Keys compared as they stand in the text, without unescaping: the
-        // receivers write them plainly, and this is the reader's inner loop.
-        od::raw_json_string key;
-        if (auto error = field.key().get(key))
-            return error;
-        od::value value;
-        if (auto error = field.value().get(value))
-            return error;
-        if (key == "hex") {
-            entry.hex = ReadText(value, entry.hexText);
-        } else if (key == "flight") {
-            entry.flight = ReadText(value, entry.flightText);
-        } else if (key == "lat") {
-            entry.lat = ReadCoordinate(value, 90, entry.latitude, entry.latitudeText);
-        } else if (key == "lon") {
-            entry.lon = ReadCoordinate(value, 180, entry.longitude, entry.longitudeText);
-        } else if (key == "alt_geom") {
-            entry.altGeom = ReadNumber(value, entry.altGeomFeet);
-            if (entry.altGeom == Got::Usable && !PlausibleFeet(entry.altGeomFeet))
-                entry.altGeom = Got::Wrong;
-        } else if (key == "alt_baro") {
-            std::string_view text;
-            entry.altBaro = ReadNumber(value, entry.altBaroFeet);
-            entry.ground = entry.altBaro == Got::Wrong && ReadText(value, text) == Got::Usable &&
-                           text == "ground";
-            if (entry.ground || (entry.altBaro == Got::Usable && !PlausibleFeet(entry.altBaroFeet)))
-                entry.altBaro = entry.ground ? Got::Usable : Got::Wrong;
-        } else if (key == "seen_pos") {
-            entry.seenPos = ReadNumber(value, entry.seenPosSeconds);
-            if (entry.seenPos == Got::Usable && entry.seenPosSeconds < 0)
-                entry.seenPos = Got::Wrong;
-        } else if (key == "seen") {
-            entry.seen = OptionalNumber(value);
-        } else if (key == "gs") {
-            entry.groundSpeed = OptionalNumber(value);
-        } else if (key == "track") {
-            entry.track = OptionalNumber(value);
-        } else if (key == "geom_rate") {
-            entry.geomRate = OptionalNumber(value);
-        } else if (key == "baro_rate") {
-            entry.baroRate = OptionalNumber(value);
-        }
-    }
-    return simdjson::SUCCESS;
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
 bool InBox(const ReceiverView& view, double latitude, double longitude)
@@ -206,46 +75,25 @@ class AnswerReader {
 public:
     // `answerAge`: our clock minus the answer's "now", in seconds, never
     // below 0. `written`: when the answer was written, in our clock.
-    AnswerReader(od::document& doc, const ReceiverView& view, double answerAge, double written,
-                 ReceiverReading& reading)
-        : doc_(doc), view_(view), observer_(view.observerLat, view.observerLon, view.observerHeight),
-          answerAge_(answerAge), written_(written), reading_(reading)
+    AnswerReader(const ReceiverView& view, double answerAge, double written, ReceiverReading& reading)
+        : view_(view), observer_(view.observerLat, view.observerLon, view.observerHeight), answerAge_(answerAge),
+          written_(written), reading_(reading)
     {
     }
 
-    simdjson::error_code ReadAircraft(od::array aircraft)
+    // One entry of the aircraft array: an object with its text, or else
+    // something that is none.
+    void Read(const Entry& entry, std::string_view raw)
     {
-        for (auto element : aircraft) {
-            od::value value;
-            if (auto error = element.get(value))
-                return error;
-            ++reading_.total;
-            od::json_type type;
-            if (auto error = value.type().get(type))
-                return error;
-            if (type != od::json_type::object) {
-                ++reading_.unreadable;
-                continue;
-            }
-            // The object's text runs from its "{" to where the walk stands
-            // once its fields are read: the token after its "}".
-            const char* start = nullptr;
-            const char* end = nullptr;
-            od::object object;
-            if (auto error = value.current_location().get(start))
-                return error;
-            if (auto error = value.get_object().get(object))
-                return error;
-            Entry entry;
-            if (auto error = ReadEntry(object, entry))
-                return error;
-            if (auto error = doc_.current_location().get(end))
-                return error;
-            Take(entry, TrimBlanks(std::string_view(start, static_cast<std::size_t>(end - start))));
-        }
-        reading_.newestAge = answerAge_ + (std::isfinite(smallestSeen_) ? smallestSeen_ : 0);
-        return simdjson::SUCCESS;
+        ++reading_.total;
+        Take(entry, raw);
     }
+    void ReadNoObject()
+    {
+        ++reading_.total;
+        ++reading_.unreadable;
+    }
+    void Finish() { reading_.newestAge = answerAge_ + (std::isfinite(smallestSeen_) ? smallestSeen_ : 0); }
 
 private:
     void Take(const Entry& entry, std::string_view raw)
@@ -320,7 +168,6 @@ private:
         reading_.listed.push_back(std::move(aircraft));
     }
 
-    od::document& doc_;
     const ReceiverView& view_;
     const ObserverFrame observer_; // set up once for the whole answer
     const double answerAge_;
@@ -346,96 +193,290 @@ ReceiverOutcome OutcomeOfAge(double answerAge)
     return ReceiverOutcome::Read;
 }
 
+// Where the answer's aircraft go as the walk meets them.
+struct Destination {
+    const ReceiverView& view;
+    double clockSeconds;
+    ReceiverClock& ages;
+    const std::string& address;
+    ReceiverReading& reading;
+
+    AnswerReader ReaderFor(double now) const
+    {
+        reading.answerAge = clockSeconds - now;
+        // Only answers that are read count towards the receiver's offset.
+        const double written = clockSeconds - ages.AnswerAge(address, reading.answerAge);
+        return AnswerReader(view, std::max(reading.answerAge, 0.0), written, reading);
+    }
+};
+
+// One walk over the answer, as the parser reports its parts. The answer's
+// age decides what a position's age is, and a stale answer lists nothing at
+// all. Readsb and dump1090 write "now" first, so the aircraft are read as
+// they pass; those before their time are kept until the end.
+class AnswerWalk : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, AnswerWalk> {
+public:
+    AnswerWalk(rapidjson::InsituStringStream& stream, std::string_view text, const Destination& destination)
+        : stream_(stream), text_(text), destination_(destination)
+    {
+    }
+
+    bool Null() { return Scalar({}); }
+    bool Bool(bool) { return Scalar({}); }
+    bool Int(int number) { return Number(number); }
+    bool Uint(unsigned number) { return Number(number); }
+    bool Int64(std::int64_t number) { return Number(static_cast<double>(number)); }
+    bool Uint64(std::uint64_t number) { return Number(static_cast<double>(number)); }
+    bool Double(double number) { return Number(number); }
+    bool String(const char* text, rapidjson::SizeType length, bool)
+    {
+        return Scalar({Value::Kind::Text, 0, std::string_view(text, length)});
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool)
+    {
+        const std::string_view key(text, length);
+        if (depth_ == kTopLevel)
+            topKey_ = key == "now" ? TopKey::Now : key == "aircraft" ? TopKey::Aircraft : TopKey::Other;
+        else if (depth_ == kEntryField && inEntry_)
+            field_ = FieldOf(key);
+        return true;
+    }
+    bool StartObject() { return Open(true); }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool StartArray() { return Open(false); }
+    bool EndArray(rapidjson::SizeType) { return Close(); }
+
+    bool RootIsNoObject() const { return rootIsNoObject_; }
+    bool TooDeep() const { return tooDeep_; }
+    bool HasArray() const { return hasArray_; }
+    const std::optional<double>& Now() const { return now_; }
+
+    // Aircraft kept for want of "now", read now that it is known.
+    void ReadKept()
+    {
+        if (mode_ != Mode::Keep)
+            return;
+        AnswerReader reader = destination_.ReaderFor(*now_);
+        for (const Kept& kept : kept_) {
+            if (kept.object)
+                reader.Read(kept.entry, text_.substr(kept.start, kept.end - kept.start));
+            else
+                reader.ReadNoObject();
+        }
+        reader.Finish();
+    }
+
+private:
+    // How many arrays and objects are open around a value.
+    static constexpr int kRoot = 0;
+    static constexpr int kTopLevel = 1;
+    static constexpr int kArrayEntry = 2;
+    static constexpr int kEntryField = 3;
+    // The parser recurses once for every level; a hostile answer must not
+    // run the stack out.
+    static constexpr int kDeepest = 1024;
+
+    enum class TopKey { Other, Now, Aircraft };
+    // What becomes of the aircraft array's entries: none met yet, read as
+    // they pass, kept for the end, or left (a stale answer, a second array).
+    enum class Mode { None, Read, Keep, Leave };
+
+    struct Kept {
+        bool object = false;
+        Entry entry;
+        std::size_t start = 0;
+        std::size_t end = 0;
+    };
+
+    bool Number(double number)
+    {
+        // The number's text around where the parser stands (its start, as it
+        // reads from a copy of the stream): no ":", ",", "]", "}" or blank.
+        const std::size_t at = stream_.Tell();
+        std::size_t start = at;
+        while (start > 0 && NumberCharacter(text_[start - 1]))
+            --start;
+        std::size_t end = at;
+        while (end < text_.size() && NumberCharacter(text_[end]))
+            ++end;
+        const std::string_view text = text_.substr(start, end - start);
+        // The list must show the very number the antenna is aimed by. The
+        // parser's value is exact for a plain decimal of up to 14 digits (one
+        // division by an exact power of ten); others come from the text.
+        constexpr std::size_t kExactLength = 15;
+        auto isExponent = [](char c) { return c == 'e' || c == 'E'; };
+        if (text.size() > kExactLength || std::any_of(text.begin(), text.end(), isExponent))
+            number = JsonNumber(text).value_or(std::nan(""));
+        return Scalar({Value::Kind::Number, number, text});
+    }
+
+    bool Scalar(const Value& value)
+    {
+        switch (depth_) {
+        case kRoot: rootIsNoObject_ = true; return false;
+        case kTopLevel: TopLevelValue(value); break;
+        case kArrayEntry:
+            if (inArray_)
+                NoObject();
+            break;
+        case kEntryField:
+            if (inEntry_ && field_ != Field::Other)
+                ReadField(field_, value, entry_);
+            break;
+        default: break;
+        }
+        return true;
+    }
+
+    bool Open(bool object)
+    {
+        if (depth_ >= kDeepest) {
+            tooDeep_ = true;
+            return false;
+        }
+        switch (depth_) {
+        case kRoot:
+            if (!object) {
+                rootIsNoObject_ = true;
+                return false;
+            }
+            break;
+        case kTopLevel:
+            if (!object && topKey_ == TopKey::Aircraft && mode_ == Mode::None)
+                OpenArray();
+            TopLevelValue({});
+            break;
+        case kArrayEntry:
+            if (inArray_ && object) {
+                inEntry_ = true;
+                entry_ = Entry();
+                entryStart_ = stream_.Tell() - 1; // the parser stands past its "{"
+            } else if (inArray_) {
+                NoObject();
+            }
+            break;
+        case kEntryField:
+            if (inEntry_ && field_ != Field::Other)
+                ReadField(field_, {}, entry_);
+            break;
+        default: break;
+        }
+        ++depth_;
+        return true;
+    }
+
+    bool Close()
+    {
+        --depth_;
+        if (depth_ == kArrayEntry && inEntry_) {
+            inEntry_ = false;
+            const std::size_t end = stream_.Tell(); // past its "}"
+            if (mode_ == Mode::Read)
+                reader_->Read(entry_, text_.substr(entryStart_, end - entryStart_));
+            else if (mode_ == Mode::Keep)
+                kept_.push_back({true, std::move(entry_), entryStart_, end});
+        } else if (depth_ == kTopLevel && inArray_) {
+            inArray_ = false;
+            if (mode_ == Mode::Read)
+                reader_->Finish();
+        }
+        return true;
+    }
+
+    void TopLevelValue(const Value& value)
+    {
+        // The first usable "now" and the first "aircraft" count.
+        if (topKey_ == TopKey::Now && !now_)
+            now_ = OptionalNumber(value);
+        else if (topKey_ == TopKey::Aircraft && mode_ == Mode::None)
+            mode_ = Mode::Leave;
+        topKey_ = TopKey::Other;
+    }
+
+    void OpenArray()
+    {
+        hasArray_ = true;
+        inArray_ = true;
+        if (!now_) {
+            mode_ = Mode::Keep;
+        } else if (OutcomeOfAge(destination_.clockSeconds - *now_) == ReceiverOutcome::Read) {
+            mode_ = Mode::Read;
+            reader_.emplace(destination_.ReaderFor(*now_));
+        } else {
+            mode_ = Mode::Leave;
+        }
+    }
+
+    void NoObject()
+    {
+        if (mode_ == Mode::Read)
+            reader_->ReadNoObject();
+        else if (mode_ == Mode::Keep)
+            kept_.push_back({});
+    }
+
+    rapidjson::InsituStringStream& stream_; // asked only where it stands
+    const std::string_view text_;
+    const Destination& destination_;
+    int depth_ = kRoot;
+    bool rootIsNoObject_ = false;
+    bool tooDeep_ = false;
+    TopKey topKey_ = TopKey::Other;
+    std::optional<double> now_;
+    bool hasArray_ = false;
+    bool inArray_ = false;
+    Mode mode_ = Mode::None;
+    std::optional<AnswerReader> reader_;
+    std::vector<Kept> kept_;
+    bool inEntry_ = false;
+    Entry entry_;
+    std::size_t entryStart_ = 0;
+    Field field_ = Field::Other;
+};
+
 } // namespace
 
 ReceiverReading ReadReceiverAnswer(const std::string& answer, const ReceiverView& view, double clockSeconds,
                                    ReceiverClock* receiverClock, const std::string& address)
 {
     ReceiverClock once;
-    ReceiverClock& ages = receiverClock != nullptr ? *receiverClock : once;
-    const PaddedJson json(answer);
-    od::parser parser;
-    od::document doc;
-    od::object top;
-    od::json_type type;
-    auto notJson = [](simdjson::error_code error) {
-        return Failed(ReceiverOutcome::NotJson, simdjson::error_message(error));
-    };
-    if (auto error = parser.iterate(json.view()).get(doc))
-        return notJson(error);
-    if (auto error = doc.type().get(type))
-        return notJson(error);
-    if (type != od::json_type::object)
-        return Failed(ReceiverOutcome::NoAircraftArray);
-
-    // The answer's age decides what a position's age is, and a stale answer
-    // lists nothing at all. Readsb and dump1090 write "now" first, so one
-    // walk reads it all; aircraft before their time take a second walk.
     ReceiverReading reading;
-    std::optional<double> now;
-    bool sawAircraft = false;
-    bool hasArray = false;
-    bool aircraftRead = false;
-    auto readAircraft = [&](od::value value) {
-        reading.answerAge = clockSeconds - *now;
-        // Only answers that are read count towards the receiver's offset.
-        const double written = clockSeconds - ages.AnswerAge(address, reading.answerAge);
-        AnswerReader reader(doc, view, std::max(reading.answerAge, 0.0), written, reading);
-        od::array aircraft;
-        if (auto error = value.get_array().get(aircraft))
-            return error;
-        aircraftRead = true;
-        return reader.ReadAircraft(aircraft);
-    };
-
-    if (auto error = doc.get_object().get(top))
-        return notJson(error);
-    for (auto field : top) {
-        od::raw_json_string key;
-        od::value value;
-        if (auto error = field.key().get(key))
-            return notJson(error);
-        if (auto error = field.value().get(value))
-            return notJson(error);
-        if (key == "now" && !now) {
-            now = OptionalNumber(value);
-        } else if (key == "aircraft" && !sawAircraft) {
-            sawAircraft = true;
-            hasArray = !value.type().get(type) && type == od::json_type::array;
-            if (hasArray && now && OutcomeOfAge(clockSeconds - *now) == ReceiverOutcome::Read) {
-                if (auto error = readAircraft(value))
-                    return notJson(error);
-            }
-        }
-    }
-    const char* trailing = nullptr;
-    if (doc.current_location().get(trailing) != simdjson::OUT_OF_BOUNDS)
-        return Failed(ReceiverOutcome::NotJson, "text after the end of the answer");
-    if (!hasArray)
+    const Destination destination{view, clockSeconds, receiverClock != nullptr ? *receiverClock : once, address,
+                                  reading};
+    // Checked whole and at once, as the parser would only check strings,
+    // and byte by byte.
+    if (!ValidUtf8(answer))
+        return Failed(ReceiverOutcome::NotJson, "The input is not valid UTF-8");
+    // Parsed in a copy of its own, where strings are unescaped as they stand
+    // and nothing is copied. Not to RapidJSON 1.1.0's full precision: that
+    // path is undefined for a zero with many digits ("0e40", "0.000...").
+    constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseStopWhenDoneFlag;
+    // The parser reads 16-byte blocks, the last partly past the end.
+    constexpr std::size_t kBlock = 16;
+    std::string parsed;
+    parsed.reserve(answer.size() + kBlock);
+    parsed.append(answer); // within the room reserved: no new allocation
+    rapidjson::InsituStringStream stream(parsed.data());
+    AnswerWalk walk(stream, answer, destination);
+    rapidjson::Reader parser;
+    const rapidjson::ParseResult result = parser.Parse<kFlags>(stream, walk);
+    if (walk.RootIsNoObject())
         return Failed(ReceiverOutcome::NoAircraftArray);
-    if (!now)
+    if (walk.TooDeep())
+        return Failed(ReceiverOutcome::NotJson, "The JSON document was too deep (too many nested objects and arrays)");
+    if (result.IsError())
+        return Failed(ReceiverOutcome::NotJson, JsonErrorText(result.Code(), result.Offset(), answer));
+    // Also what follows a zero byte, where the parser's reading stops.
+    if (answer.find_first_not_of(" \t\r\n", stream.Tell()) != std::string::npos)
+        return Failed(ReceiverOutcome::NotJson, "text after the end of the answer");
+    if (!walk.HasArray())
+        return Failed(ReceiverOutcome::NoAircraftArray);
+    if (!walk.Now())
         return Failed(ReceiverOutcome::NoTime);
 
-    reading.answerAge = clockSeconds - *now;
+    reading.answerAge = clockSeconds - *walk.Now();
     reading.outcome = OutcomeOfAge(reading.answerAge);
-    if (reading.outcome != ReceiverOutcome::Read || aircraftRead)
-        return reading;
-
-    doc.rewind();
-    if (auto error = doc.get_object().get(top))
-        return notJson(error);
-    for (auto field : top) {
-        od::raw_json_string key;
-        od::value value;
-        if (auto error = field.key().get(key))
-            return notJson(error);
-        if (auto error = field.value().get(value))
-            return notJson(error);
-        if (key == "aircraft") {
-            if (auto error = readAircraft(value))
-                return notJson(error);
-            break; // the first "aircraft" only, as above
-        }
-    }
+    if (reading.outcome == ReceiverOutcome::Read)
+        walk.ReadKept();
     return reading;
 }

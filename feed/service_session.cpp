@@ -1,8 +1,8 @@
 #include "service_session.h"
 
 #include "curl_address.h"
-#include "feed_log.h"
 #include "fetch_options.h"
+#include "log_sink.h"
 #include "quota.h"
 #include "service_text.h"
 #include "token_answer.h"
@@ -81,7 +81,7 @@ bool ServiceSession::FetchToken(const std::string& tokenUrl, SteadyTime now, con
     if (generation != generation_) {
         // Signed out or another account meanwhile: neither the token nor a
         // refusal is theirs.
-        qCInfo(lcFeed) << "sign-in answer dropped: the credentials changed meanwhile";
+        Log(LogChannel::Feed, LogLevel::Info, "sign-in answer dropped: the credentials changed meanwhile");
         return false;
     }
     const TokenAnswer answer = ReadTokenAnswer(fetch.report, JoinLines(fetch.output));
@@ -90,19 +90,18 @@ bool ServiceSession::FetchToken(const std::string& tokenUrl, SteadyTime now, con
         token_ = answer.token;
         renewAt_ = RenewalTime(now, answer.lifetime);
         signInProblem_.clear();
-        qCInfo(lcFeed).nospace() << "token obtained: " << answer.token.size() << " characters, ending "
-                                 << TokenEnd(answer.token).c_str() << ", lifetime " << answer.lifetime.count()
-                                 << " s";
+        Log(LogChannel::Feed, LogLevel::Info, "token obtained:", answer.token.size(), "characters, ending",
+            TokenEnd(answer.token) + ",", "lifetime", answer.lifetime.count(), "s");
         return true;
     case TokenAnswer::Kind::InvalidClient:
         signInRefused_ = true;
         signInProblem_ = SignInRefusedText();
-        qCWarning(lcFeed) << "sign-in refused: invalid client; HTTP" << fetch.report.httpCode;
+        Log(LogChannel::Feed, LogLevel::Warning, "sign-in refused: invalid client; HTTP", fetch.report.httpCode);
         break;
     case TokenAnswer::Kind::Failed:
         tokenNotBefore_ = now + kTokenRetryWait;
         signInProblem_ = SignInFailedText(answer.reason);
-        qCWarning(lcFeed) << "sign-in failed:" << answer.reason.c_str();
+        Log(LogChannel::Feed, LogLevel::Warning, "sign-in failed:", answer.reason);
         break;
     }
     return false;
@@ -128,7 +127,7 @@ ServiceFetch ServiceSession::Query(const std::string& address, const std::string
     const auto overtaken = [&] {
         if (generation == generation_)
             return false;
-        qCInfo(lcFeed) << "query outcome not recorded: the credentials changed meanwhile";
+        Log(LogChannel::Feed, LogLevel::Info, "query outcome not recorded: the credentials changed meanwhile");
         return true;
     };
     ServiceFetch fetch = RunAt(run, address, token_ ? BearerConfig(*token_) : std::string(), false);
@@ -136,7 +135,7 @@ ServiceFetch ServiceSession::Query(const std::string& address, const std::string
         return fetch;
     if (token_ && fetch.report.httpCode == 401 && !freshToken) {
         // Expired or withdrawn early: one new token, one more try.
-        qCInfo(lcFeed) << "token refused by the service; signing in again";
+        Log(LogChannel::Feed, LogLevel::Info, "token refused by the service; signing in again");
         freshToken = FetchToken(tokenUrl, now.steady, run);
         if (overtaken())
             return fetch;
@@ -150,7 +149,7 @@ ServiceFetch ServiceSession::Query(const std::string& address, const std::string
     if (refusedFreshToken) {
         // Signing in again at once would only be refused again: the next
         // poll signs in afresh, after the back-off.
-        qCWarning(lcFeed) << "a token just obtained was refused by the service";
+        Log(LogChannel::Feed, LogLevel::Warning, "a token just obtained was refused by the service");
         token_.reset();
     }
     Record(fetch, refusedFreshToken, creditsPerQuery, pollSeconds, now);
@@ -161,16 +160,16 @@ void ServiceSession::Record(const ServiceFetch& fetch, bool refusedFreshToken, i
                             ServiceTime now)
 {
     const FetchReport& report = fetch.report;
-    qCDebug(lcFeed) << "answer: exit" << report.exitCode << "HTTP" << report.httpCode << "redirects"
-                    << report.redirects << "lines" << fetch.output.size();
+    Log(LogChannel::Feed, LogLevel::Debug, "answer: exit", report.exitCode, "HTTP", report.httpCode, "redirects",
+        report.redirects, "lines", fetch.output.size());
     if (report.httpCode == 429) {
         std::optional<std::chrono::seconds> retryAfter;
         if (report.retryAfter.valid())
             retryAfter = std::chrono::seconds(std::min<std::int64_t>(report.retryAfter.value, 1'000'000'000));
         gate_.RateLimited(now.steady, retryAfter);
         lastText_ = HttpStatusText(429);
-        qCInfo(lcFeed) << "rate limit reached; retry after"
-                          << (retryAfter ? retryAfter->count() : -1) << "s";
+        Log(LogChannel::Feed, LogLevel::Info, "rate limit reached; retry after",
+            retryAfter ? retryAfter->count() : -1, "s");
         return;
     }
     if (!Answered(report) || report.httpCode >= 500 || refusedFreshToken) {
@@ -179,7 +178,7 @@ void ServiceSession::Record(const ServiceFetch& fetch, bool refusedFreshToken, i
             lastText_ = HttpStatusText(report.httpCode);
         else
             lastText_ = NoAnswerText(report.messages.empty() ? std::string() : report.messages.back());
-        qCInfo(lcFeed) << lastText_.c_str() << "- failures in a row:" << gate_.FailuresInARow();
+        Log(LogChannel::Feed, LogLevel::Info, lastText_, "- failures in a row:", gate_.FailuresInARow());
         return;
     }
     if (report.httpCode >= 300 && report.httpCode != 0) {
@@ -214,7 +213,7 @@ void ServiceSession::SetCurlProblem(std::string text)
 {
     curlProblem_ = std::move(text);
     if (!curlProblem_.empty())
-        qCWarning(lcFeed) << curlProblem_.c_str();
+        Log(LogChannel::Feed, LogLevel::Warning, curlProblem_);
 }
 
 std::string ServiceSession::StatusText(ServiceTime now) const

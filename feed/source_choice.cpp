@@ -1,11 +1,14 @@
 #include "source_choice.h"
 
-#include "curl_address.h"
-#include "padded_json.h"
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
+
+#include "curl_address.h"
 
 namespace {
 
@@ -21,6 +24,43 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && StartsWithNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
+
+// Stops at the first top-level key that tells the source; whatever comes
+// after it is not looked at.
+class TopLevelKeys : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TopLevelKeys> {
+public:
+    // Anything but an object at the top ends the walk at once.
+    bool Default() { return depth_ > 0; }
+    bool StartObject() { return Open(); }
+    bool StartArray() { return depth_ > 0 && Open(); }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool EndArray(rapidjson::SizeType) { return Close(); }
+    bool Key(const char* text, rapidjson::SizeType length, bool)
+    {
+        const std::string_view key(text, length);
+        if (depth_ == 1 && key == "aircraft")
+            source = FeedSource::Receiver;
+        else if (depth_ == 1 && key == "states")
+            source = FeedSource::OpenSky;
+        return !source;
+    }
+
+    std::optional<FeedSource> source;
+
+private:
+    bool Open()
+    {
+        ++depth_;
+        return true;
+    }
+    bool Close()
+    {
+        --depth_;
+        return true;
+    }
+
+    int depth_ = 0;
+};
 
 } // namespace
 
@@ -41,20 +81,12 @@ FeedSource SourceOfAddress(std::string_view written)
 FeedSource SourceOfAnswer(const std::string& answer, FeedSource byAddress)
 {
     // Only the top level's keys are looked at; the values are skipped.
-    const PaddedJson json(answer);
-    simdjson::ondemand::parser parser;
-    simdjson::ondemand::document doc;
-    simdjson::ondemand::object top;
-    if (parser.iterate(json.view()).get(doc) || doc.get_object().get(top))
-        return byAddress;
-    for (auto field : top) {
-        std::string_view key;
-        if (field.unescaped_key().get(key))
-            return byAddress;
-        if (key == "aircraft")
-            return FeedSource::Receiver;
-        if (key == "states")
-            return FeedSource::OpenSky;
-    }
-    return byAddress;
+    // A stream with an end: the parser's 16-byte reads stay inside the text.
+    rapidjson::MemoryStream stream(answer.data(), answer.size());
+    TopLevelKeys keys;
+    rapidjson::Reader parser;
+    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag |
+                                rapidjson::kParseNumbersAsStringsFlag;
+    parser.Parse<kFlags>(stream, keys);
+    return keys.source.value_or(byAddress);
 }

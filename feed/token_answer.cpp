@@ -1,14 +1,12 @@
 #include "token_answer.h"
 
-#include <QByteArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
-
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
+#include "json_document.h"
 #include "service_text.h"
 
 namespace {
@@ -32,13 +30,43 @@ bool UsableToken(const std::string& token)
     return std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7F; });
 }
 
-std::chrono::seconds LifetimeOf(const QJsonValue& expiresIn)
+// A number written as text ("300"): blanks around it and a "+" in front
+// allowed; 0 when it is no number, infinite when too large for one.
+double NumberInText(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t\n\v\f\r");
+    if (first == std::string_view::npos)
+        return 0;
+    text = text.substr(first, text.find_last_not_of(" \t\n\v\f\r") + 1 - first);
+    bool negative = false;
+    if (text.front() == '+' || text.front() == '-') {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.front() == '+' || text.front() == '-')
+        return 0;
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (end != text.data() + text.size())
+        return 0;
+    if (error == std::errc::result_out_of_range) {
+        // Too small is 0, too large infinite: which one the exponent tells.
+        const auto exponent = text.find_first_of("eE");
+        const bool tiny = exponent != std::string_view::npos && text.substr(exponent + 1, 1) == "-";
+        number = tiny ? 0 : std::numeric_limits<double>::infinity();
+    } else if (error != std::errc()) {
+        return 0;
+    }
+    return negative ? -number : number;
+}
+
+std::chrono::seconds LifetimeOf(const rapidjson::Value* expiresIn)
 {
     double seconds = 0;
-    if (expiresIn.isDouble())
-        seconds = expiresIn.toDouble();
-    else if (expiresIn.isString())
-        seconds = expiresIn.toString().toDouble(); // 0 when it is no number
+    if (expiresIn != nullptr && expiresIn->IsNumber())
+        seconds = expiresIn->GetDouble();
+    else if (expiresIn != nullptr && expiresIn->IsString())
+        seconds = NumberInText(JsonText(expiresIn)); // 0 when it is no number
     else
         return kLifetimeWhenUnsaid;
     if (!(seconds > 0))
@@ -57,12 +85,13 @@ TokenAnswer ReadTokenAnswer(const FetchReport& report, std::string_view body)
         const std::string text = NoAnswerText(message);
         return Failed(text.substr(text.find(": ") + 2));
     }
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray(body.data(), static_cast<qsizetype>(body.size())));
-    const QJsonObject object = document.object();
-    const QString error = object.value(QStringLiteral("error")).toString();
-    if (report.httpCode == 401 || error == QStringLiteral("invalid_client") ||
-        error == QStringLiteral("unauthorized_client")) {
+    rapidjson::Document document;
+    const bool isObject = ParseJsonDocument(body, document) && document.IsObject();
+    auto member = [&](std::string_view name) -> const rapidjson::Value* {
+        return isObject ? JsonMember(document, name) : nullptr;
+    };
+    const std::string_view error = JsonText(member("error"));
+    if (report.httpCode == 401 || error == "invalid_client" || error == "unauthorized_client") {
         TokenAnswer refused;
         refused.kind = TokenAnswer::Kind::InvalidClient;
         return refused;
@@ -78,17 +107,17 @@ TokenAnswer ReadTokenAnswer(const FetchReport& report, std::string_view body)
     }
     if (body.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return Failed("empty answer");
-    if (!document.isObject())
+    if (!isObject)
         return Failed("answer is not JSON");
-    const QJsonValue token = object.value(QStringLiteral("access_token"));
-    if (!token.isString())
+    const rapidjson::Value* const token = member("access_token");
+    if (token == nullptr || !token->IsString())
         return Failed("answer without access_token");
     TokenAnswer answer;
-    answer.token = token.toString().toStdString();
+    answer.token = JsonText(token);
     if (!UsableToken(answer.token))
         return Failed("access_token unusable");
     answer.kind = TokenAnswer::Kind::Token;
-    answer.lifetime = LifetimeOf(object.value(QStringLiteral("expires_in")));
+    answer.lifetime = LifetimeOf(member("expires_in"));
     return answer;
 }
 

@@ -1,7 +1,7 @@
 # Debian packages the build and the tests need; sourced by the other scripts.
 BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config mold
-  qt6-base-dev libgl-dev libsimdjson-dev qtkeychain-qt6-dev libsecret-1-0
+  qt6-base-dev libgl-dev rapidjson-dev qtkeychain-qt6-dev libsecret-1-0
   curl dbus fonts-dejavu-core
 )
 # Making the .deb (scripts/package.sh) and checking it.
@@ -11,7 +11,7 @@ PACKAGE_PACKAGES=(
 # The Windows program, cross-built with mingw-w64 (scripts/build-windows.sh);
 # googletest's sources for its tests.
 WINDOWS_PACKAGES=(
-  cmake ninja-build g++-mingw-w64-x86-64 googletest
+  cmake ninja-build g++-mingw-w64-x86-64 googletest rapidjson-dev
 )
 TEST_PACKAGES=(
   "${BUILD_PACKAGES[@]}"
@@ -19,6 +19,8 @@ TEST_PACKAGES=(
   "${WINDOWS_PACKAGES[@]}"
   wine wine64
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # simdjson: the poll answer tests' independent reader, not the program's.
+  libsimdjson-dev
   libglib2.0-bin libhamlib-utils
   gnome-keyring gcr
   xvfb xauth

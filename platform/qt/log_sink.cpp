@@ -2,16 +2,16 @@
 
 #include <QLoggingCategory>
 
+namespace {
+
 // Feed lines are for debugging; the rotator's state changes are worth
 // keeping by default.
-Q_LOGGING_CATEGORY(lcFeed, "avistrel.feed", QtWarningMsg)
-Q_LOGGING_CATEGORY(lcRotator, "avistrel.rotator", QtInfoMsg)
-
-namespace {
+Q_LOGGING_CATEGORY(feedCategory, "avistrel.feed", QtWarningMsg)
+Q_LOGGING_CATEGORY(rotatorCategory, "avistrel.rotator", QtInfoMsg)
 
 const QLoggingCategory& Category(LogChannel channel)
 {
-    return channel == LogChannel::Feed ? lcFeed() : lcRotator();
+    return channel == LogChannel::Feed ? feedCategory() : rotatorCategory();
 }
 
 QtMsgType MessageType(LogLevel level)

@@ -1,12 +1,13 @@
 #include "credentials.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "temp_folder.h"
 
 using ::testing::HasSubstr;
 
@@ -45,38 +46,77 @@ TEST(Credentials, RefusesWhatIsNotOne)
 
 TEST(Credentials, FileIsReadBounded)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string good = dir.filePath("credentials.json").toStdString();
-    {
-        QFile file(QString::fromStdString(good));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("{\"clientId\":\"bob\",\"clientSecret\":\"pw\"}");
-    }
+    const TempFolder dir;
+    ASSERT_TRUE(dir.Valid());
+    const std::string good = dir.File("credentials.json");
+    ASSERT_TRUE(PutFileBytes(good, "{\"clientId\":\"bob\",\"clientSecret\":\"pw\"}"));
     EXPECT_TRUE(ReadCredentialsFile(good).credentials);
 
     // 100 MB of valid JSON padding: refused by its size, not by its content.
-    const std::string huge = dir.filePath("huge.json").toStdString();
+    const std::string huge = dir.File("huge.json");
     {
-        QFile file(QString::fromStdString(huge));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("{\"clientId\":\"bob\",\"clientSecret\":\"pw\"");
-        ASSERT_TRUE(file.resize(100LL * 1024 * 1024 - 1));
-        ASSERT_TRUE(file.seek(100LL * 1024 * 1024 - 1));
-        file.write("}");
+        std::ofstream file(huge, std::ios::binary);
+        file << "{\"clientId\":\"bob\",\"clientSecret\":\"pw\"";
+        file.close();
+        ASSERT_TRUE(file);
+        std::filesystem::resize_file(huge, 100LL * 1024 * 1024 - 1);
+        file.open(huge, std::ios::binary | std::ios::app);
+        file << "}";
+        file.close();
+        ASSERT_TRUE(file);
+        ASSERT_EQ(std::filesystem::file_size(huge), 100ULL * 1024 * 1024);
     }
     CredentialsRead read = ReadCredentialsFile(huge);
     EXPECT_FALSE(read.credentials);
     EXPECT_THAT(read.problem, HasSubstr("too large"));
 
-    // A device without an end is refused too, after the bound.
-    read = ReadCredentialsFile("/dev/zero");
-    EXPECT_FALSE(read.credentials);
-    EXPECT_THAT(read.problem, HasSubstr("too large"));
-
-    read = ReadCredentialsFile(dir.filePath("missing.json").toStdString());
+    read = ReadCredentialsFile(dir.File("missing.json"));
     EXPECT_FALSE(read.credentials);
     EXPECT_THAT(read.problem, HasSubstr("cannot read"));
+}
+
+// A device without an end is refused too, after the bound.
+TEST(Credentials, EndlessDeviceIsRefusedAfterTheBound)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that reads without end";
+#else
+    const CredentialsRead read = ReadCredentialsFile("/dev/zero");
+    EXPECT_FALSE(read.credentials);
+    EXPECT_THAT(read.problem, HasSubstr("too large"));
+#endif
+}
+
+// The window and the command line hand over UTF-8 paths; Windows opens
+// files by their UTF-16 names.
+TEST(Credentials, FileNamesOutsideAsciiAreFound)
+{
+    const TempFolder dir;
+    ASSERT_TRUE(dir.Valid());
+    const std::string name = "Zugangsdaten-\xC3\xA4\xE2\x82\xAC.json"; // ä and the euro sign
+    const std::u8string utf8(name.begin(), name.end());
+    {
+        std::ofstream file(std::filesystem::path(dir.Path()) / std::filesystem::path(utf8), std::ios::binary);
+        file << "{\"clientId\":\"bob\",\"clientSecret\":\"pw\"}";
+        file.close();
+        ASSERT_TRUE(file);
+    }
+    const std::u8string folder = std::filesystem::path(dir.Path()).u8string();
+    const std::string path = std::string(folder.begin(), folder.end()) + "/" + name;
+    const CredentialsRead read = ReadCredentialsFile(path);
+    ASSERT_TRUE(read.credentials) << read.problem;
+    EXPECT_EQ(read.credentials->clientId, "bob");
+}
+
+// A folder is no file, and says so rather than reading as empty.
+TEST(Credentials, FolderIsRefusedAsSuch)
+{
+    const TempFolder dir;
+    ASSERT_TRUE(dir.Valid());
+    const CredentialsRead read = ReadCredentialsFile(dir.Path());
+    EXPECT_FALSE(read.credentials);
+    EXPECT_THAT(read.problem, HasSubstr("cannot read"));
+    EXPECT_THAT(read.problem, HasSubstr("directory"));
 }
 
 TEST(Credentials, StoreTextRoundTrips)

@@ -293,11 +293,26 @@ INSTANTIATE_TEST_SUITE_P(
                    {" -- Receiver answer is not JSON: A string is opened, but never closed. --"}},
         AnswerCase{"TextAfterTheObject", kGoodAnswer + "{\"now\":1}", ReceiverOutcome::NotJson,
                    "Receiver: answer is not JSON",
-                   {" -- Receiver answer is not JSON: text after the end of the answer --"}}),
+                   {" -- Receiver answer is not JSON: text after the end of the answer --"}},
+        // A zero byte is no end of the text.
+        AnswerCase{"ZeroByteThenText", kGoodAnswer + std::string(1, '\0') + "{}", ReceiverOutcome::NotJson,
+                   "Receiver: answer is not JSON",
+                   {" -- Receiver answer is not JSON: text after the end of the answer --"}},
+        AnswerCase{"NotUtf8", ReadsbAnswer(kNow, {Swiss().Set("flight", "\"SWR\xE9\"")}), ReceiverOutcome::NotJson,
+                   "Receiver: answer is not JSON", {" -- Receiver answer is not JSON: The input is not valid UTF-8 --"}},
+        // Broken inside one aircraft is broken: the rest is not trusted either.
+        AnswerCase{"BrokenNumber", ReadsbAnswer(kNow, {German(), Swiss().Set("lat", "46.5.3")}),
+                   ReceiverOutcome::NotJson, "Receiver: answer is not JSON", {kBrokenStructure}},
+        // Nesting is bounded, whatever a field holds.
+        AnswerCase{"NestedTooDeep",
+                   ReadsbAnswer(kNow, {Swiss().Set("mlat", std::string(5000, '[') + std::string(5000, ']'))}),
+                   ReceiverOutcome::NotJson, "Receiver: answer is not JSON",
+                   {" -- Receiver answer is not JSON: The JSON document was too deep (too many nested objects and "
+                    "arrays) --"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// simdjson 3.0.1 reads this one as 1.6e-101 on its own; the list shows the
-// text, so the antenna must be aimed by the same number.
+// A parser read this one as 1.6e-101 once (found by fuzzing); the list shows
+// the text, so the antenna must be aimed by the same number.
 TEST(ReceiverAnswer, LongNumbersAreTakenAsWritten)
 {
     const std::string longitude = "0.292222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222";
@@ -309,6 +324,52 @@ TEST(ReceiverAnswer, LongNumbersAreTakenAsWritten)
     ASSERT_EQ(reading.listed.size(), 1u);
     EXPECT_EQ(reading.listed[0].longitudeText, longitude);
     EXPECT_DOUBLE_EQ(reading.listed[0].record.longitude, 0.2922222222222222);
+}
+
+// Zero written with many digits or an exponent is zero, as written.
+TEST(ReceiverAnswer, ZerosInAnyFormAreZero)
+{
+    ReceiverView view = Station();
+    view.scatterLat = 50.0;
+    view.scatterLon = 0.2;
+    view.radius = 0.5;
+    const std::vector<std::string> zeros = {"0e40", "-0.0e-7", "0." + std::string(60, '0'), "0.000000"};
+    for (const std::string& longitude : zeros) {
+        const ReceiverReading reading = Read({Swiss().Set("lat", "50.1").Set("lon", longitude)}, view);
+        ASSERT_EQ(reading.listed.size(), 1u) << longitude;
+        EXPECT_EQ(reading.listed[0].longitudeText, longitude);
+        EXPECT_EQ(reading.listed[0].record.longitude, 0.0) << longitude;
+    }
+}
+
+// Readsb writes "now" first; an answer that does not is read all the same,
+// and a stale one still lists nothing.
+TEST(ReceiverAnswer, AircraftBeforeTheTimeAreReadTheSame)
+{
+    const std::string aircraft = "\"aircraft\":[" + Swiss().Json() + ",7," + German().Json() + "]";
+    auto answer = [&](double now, bool timeFirst) {
+        const std::string time = "\"now\":" + std::to_string(now);
+        return "{" + (timeFirst ? time + "," + aircraft : aircraft + "," + time) + "}";
+    };
+    const ReceiverReading first = ReadReceiverAnswer(answer(kNow, true), Station(), kClock);
+    const ReceiverReading last = ReadReceiverAnswer(answer(kNow, false), Station(), kClock);
+    ASSERT_EQ(last.outcome, ReceiverOutcome::Read);
+    EXPECT_THAT(Names(last), ElementsAre("SWR123", "DLH4AB"));
+    EXPECT_THAT(Names(last), ElementsAreArray(Names(first)));
+    ASSERT_EQ(last.listed.size(), first.listed.size());
+    for (std::size_t i = 0; i < last.listed.size(); ++i) {
+        EXPECT_EQ(last.listed[i].raw, first.listed[i].raw);
+        EXPECT_EQ(last.listed[i].lookAngles, first.listed[i].lookAngles);
+        EXPECT_EQ(last.listed[i].record.positionTime, first.listed[i].record.positionTime);
+    }
+    EXPECT_EQ(last.listed[0].raw, Swiss().Json());
+    EXPECT_EQ(last.total, 3u);
+    EXPECT_EQ(last.unreadable, 1u);
+    EXPECT_EQ(last.newestAge, first.newestAge);
+
+    const ReceiverReading stale = ReadReceiverAnswer(answer(kClock - 75, false), Station(), kClock);
+    EXPECT_EQ(stale.outcome, ReceiverOutcome::Stale);
+    EXPECT_THAT(stale.listed, IsEmpty());
 }
 
 TEST(ReceiverAnswer, EntriesThatAreNoObjectsAreCountedAndSkipped)

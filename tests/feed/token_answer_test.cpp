@@ -91,6 +91,23 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"TokenWithLineBreak", Http(200), "{\"access_token\":\"a\\r\\nX-Evil: 1\"}", Kind::Failed, 0,
                   "access_token unusable"},
         TokenCase{"JsonArray", Http(200), "[1,2]", Kind::Failed, 0, "answer is not JSON"},
+        TokenCase{"ExpiresZeroWithExponent", Http(200), TokenJson("0e40"), Kind::Token, 0, ""},
+        TokenCase{"ExpiresAsTextInBlanks", Http(200), TokenJson("\" 300 \""), Kind::Token, 300, ""},
+        TokenCase{"ExpiresAsNoNumber", Http(200), TokenJson("\"soon\""), Kind::Token, 0, ""},
+        TokenCase{"ExpiresTooLargeForANumber", Http(200), TokenJson("\"1e999\""), Kind::Token, 86400, ""},
+        TokenCase{"ByteOrderMarkInFront", Http(200), "\xEF\xBB\xBF" + TokenJson("1800"), Kind::Token, 1800, ""},
+        // The answer is one object and nothing after it, a zero byte neither.
+        TokenCase{"TextAfterTheObject", Http(200), TokenJson("1800") + "{}", Kind::Failed, 0, "answer is not JSON"},
+        TokenCase{"ZeroByteThenText", Http(200), TokenJson("1800") + std::string(1, '\0') + "x", Kind::Failed, 0,
+                  "answer is not JSON"},
+        // 1024 arrays and objects deep at most, the answer itself counted.
+        TokenCase{"NestedDeepest", Http(200),
+                  "{\"access_token\":\"eyJ.abc-123\",\"x\":" + std::string(1023, '[') + std::string(1023, ']') + "}",
+                  Kind::Token, 300, ""},
+        TokenCase{"NestedTooDeep", Http(200),
+                  "{\"access_token\":\"eyJ.abc-123\",\"x\":" + std::string(1024, '[') + std::string(1024, ']') + "}",
+                  Kind::Failed, 0, "answer is not JSON"},
+        TokenCase{"NotUtf8", Http(200), "{\"access_token\":\"eyJ\xE9\"}", Kind::Failed, 0, "answer is not JSON"},
         TokenCase{"NoConnection", NoConnection(), "", Kind::Failed, 0,
                   "no answer: Failed to connect to auth port 443"}),
     [](const auto& param) { return std::string(param.param.name); });

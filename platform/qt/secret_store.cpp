@@ -4,7 +4,7 @@
 
 #include <qt6keychain/keychain.h>
 
-#include "feed_log.h"
+#include "log_sink.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ void SecretStore::Run(const char* what, const MakeJob& make, const ReadJob& read
     QKeychain::Job* job = make();
     connect(job, &QKeychain::Job::finished, this, [=, this](QKeychain::Job* done) {
         if (mayRetry && LostSession(*done)) {
-            qCInfo(lcFeed) << "secret store:" << what << "found its session gone; opening a new one";
+            Log(LogChannel::Feed, LogLevel::Info, "secret store:", what, "found its session gone; opening a new one");
             Reconnect();
             Run(what, make, read, reply, false);
             return;
@@ -98,8 +98,8 @@ void SecretStore::Run(const char* what, const MakeJob& make, const ReadJob& read
         TellMissingStore(result, *done);
         if (result.outcome == Outcome::Done && read)
             read(*done, result);
-        qCInfo(lcFeed) << "secret store:" << what
-                       << (result.outcome == Outcome::Done ? "done" : result.message.c_str());
+        Log(LogChannel::Feed, LogLevel::Info, "secret store:", what,
+            result.outcome == Outcome::Done ? std::string("done") : result.message);
         reply(result);
     });
     job->start();

@@ -1,0 +1,73 @@
+#include "json_document.h"
+
+#include <rapidjson/memorystream.h>
+
+namespace {
+
+// Arrays and objects nested deeper than this are refused, as Qt's reader
+// did before; the parser itself sets no bound.
+constexpr int kDeepest = 1024;
+
+bool NestedWithinBound(std::string_view text)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kDeepest)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseJsonDocument(std::string_view text, rapidjson::Document& document)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
+    // A stream with an end, so that a zero byte in the text is no end of it.
+    rapidjson::MemoryStream stream(text.data(), text.size());
+    // Without recursion, so that deep nesting cannot run the stack out. Not
+    // to RapidJSON 1.1.0's full precision, which is undefined for a zero with
+    // many digits ("0e40"); whole seconds are all these texts carry.
+    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag |
+                                rapidjson::kParseValidateEncodingFlag;
+    document.ParseStream<kFlags>(stream);
+    return !document.HasParseError() && text.find_first_not_of(" \t\r\n", stream.Tell()) == std::string_view::npos &&
+           NestedWithinBound(text);
+}
+
+const rapidjson::Value* JsonMember(const rapidjson::Value& object, std::string_view name)
+{
+    if (!object.IsObject())
+        return nullptr;
+    const rapidjson::Value* found = nullptr;
+    for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
+        const rapidjson::Value& key = member->name;
+        if (std::string_view(key.GetString(), key.GetStringLength()) == name)
+            found = &member->value;
+    }
+    return found;
+}
+
+std::string_view JsonText(const rapidjson::Value* value)
+{
+    if (value == nullptr || !value->IsString())
+        return {};
+    return std::string_view(value->GetString(), value->GetStringLength());
+}
