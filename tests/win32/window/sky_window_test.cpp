@@ -336,6 +336,30 @@ TEST_F(SkyWindowTest, AClickOnAnAircraftChoosesItAsEnterInTheTrackNumberFieldDoe
     EXPECT_EQ(PixelAt(view, dlhAt10), RGB(255, 140, 0));
 }
 
+// The rotator's hook: a red cross where the antenna points, gone when the
+// rotator is.
+TEST_F(SkyWindowTest, TheAntennasDirectionIsDrawnWhileARotatorTellsIt)
+{
+    TForm1& form = Open();
+    PostKey(form.Control(kIdEdit1), VK_F2);
+    HWND sky = SkyOf(form.Window());
+    ASSERT_TRUE(sky && IsWindowVisible(sky));
+    HWND view = GetDlgItem(sky, kIdSkyView);
+    ASSERT_NE(form.Sky(), nullptr);
+    const auto p = SkyPointOf(FrameOf(view, SkyRange::To90), 250.0, 20.0);
+    ASSERT_TRUE(p.has_value());
+    // On the cross's arm, clear of its ring and of the rings and spokes.
+    const POINT arm{static_cast<LONG>(std::lround(p->x)) + 11, static_cast<LONG>(std::lround(p->y))};
+    const COLORREF before = PixelAt(view, arm);
+    EXPECT_NE(before, RGB(220, 20, 60));
+    form.Sky()->SetRotator(SkyAngles{250.0, 20.0});
+    Pump();
+    EXPECT_EQ(PixelAt(view, arm), RGB(220, 20, 60));
+    form.Sky()->SetRotator(std::nullopt);
+    Pump();
+    EXPECT_EQ(PixelAt(view, arm), before);
+}
+
 // Without a mouse: the keyboard walks the aircraft in track-list order, and
 // the view's text, which screen readers read as its name, follows.
 TEST_F(SkyWindowTest, TheKeyboardChoosesAndTheViewReadsLikeTheTrackList)
