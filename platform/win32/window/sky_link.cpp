@@ -61,7 +61,8 @@ void SkyLink::Refresh(const std::vector<std::string>& trackLines)
     if (!window_.IsOpen())
         return;
     SkyView& view = window_.View();
-    view.SetChosen(FollowedLine(station_, trackLines));
+    const int followed = FollowedLine(station_, trackLines);
+    view.SetChosen(followed);
 
     std::vector<SkyMark> shown;
     shown.reserve(station_.aircraft.size());
@@ -71,6 +72,10 @@ void SkyLink::Refresh(const std::vector<std::string>& trackLines)
         mark.callSign = Wide(record.callSign);
         mark.azimuth = record.azimuth;
         mark.elevation = record.elevation;
+        if (record.number == followed && predicted_ && record.callSign == predictedCall_) {
+            mark.azimuth = predicted_->azimuth;
+            mark.elevation = predicted_->elevation;
+        }
         if (record.number > 0 && static_cast<std::size_t>(record.number) <= trackLines.size())
             mark.line = Wide(trackLines[static_cast<std::size_t>(record.number) - 1]);
     }
@@ -79,6 +84,13 @@ void SkyLink::Refresh(const std::vector<std::string>& trackLines)
     const StationState& st = station_.state;
     const TLookAngles scatter = LookAngleValues(st.QthLat, st.QthLon, st.QthAlt, st.ScatterLat, st.ScatterLon, 0);
     view.SetScatterAzimuth(scatter.azimuth);
+}
+
+void SkyLink::SetPredicted(const std::string& callSign, std::optional<SkyAngles> angles)
+{
+    predictedCall_ = callSign;
+    predicted_ = angles;
+    Refresh(lines_);
 }
 
 void SkyLink::Remember()

@@ -38,6 +38,10 @@ public:
     // Where the antenna points, for a rotator that knows it; empty when none
     // does.
     void SetRotator(std::optional<SkyAngles> position) { window_.View().SetRotator(position); }
+    // Where the followed aircraft is now, while prediction reckons it between
+    // polls; empty when it does not. Drawn there when `callSign` is still the
+    // followed aircraft's; the track list keeps the poll's line.
+    void SetPredicted(const std::string& callSign, std::optional<SkyAngles> angles);
     // Into the station's settings, before they are written.
     void Remember();
 
@@ -47,5 +51,7 @@ private:
     Station& station_;
     SkyWindow window_;
     std::vector<std::string> lines_; // as last shown, for when it is shown again
+    std::string predictedCall_;
+    std::optional<SkyAngles> predicted_;
     bool placed_ = false;
 };

@@ -360,6 +360,43 @@ TEST_F(SkyWindowTest, TheAntennasDirectionIsDrawnWhileARotatorTellsIt)
     EXPECT_EQ(PixelAt(view, arm), before);
 }
 
+// Prediction's hook: the followed aircraft's mark moves to the place given
+// for its call sign, and only for it.
+TEST_F(SkyWindowTest, TheFollowedAircraftStandsWherePredictionPutsIt)
+{
+    TForm1& form = Open();
+    SwitchOn(form);
+    PostKey(form.Control(kIdEdit1), VK_F2);
+    HWND sky = SkyOf(form.Window());
+    ASSERT_TRUE(sky && IsWindowVisible(sky));
+    HWND view = GetDlgItem(sky, kIdSkyView);
+    SetWindowTextA(form.Control(kIdEdit7), "2");
+    PostMessageW(form.Control(kIdEdit7), WM_CHAR, VK_RETURN, 1);
+    Pump();
+    ASSERT_EQ(form.station().state.TrackCall.str(), "SWR123");
+    const POINT polled = PointOf(view, SkyRange::To90, form.station().aircraft[1]);
+    ASSERT_EQ(PixelAt(view, polled), RGB(255, 140, 0));
+
+    AircraftRecord ahead = form.station().aircraft[1];
+    ahead.azimuth += 12;
+    ahead.elevation += 2;
+    const POINT predicted = PointOf(view, SkyRange::To90, ahead);
+    const struct {
+        const char* callSign;
+        bool moves;
+    } cases[] = {{"DLH4AB", false}, {"SWR123", true}};
+    for (const auto& c : cases) {
+        ASSERT_NE(form.Sky(), nullptr);
+        form.Sky()->SetPredicted(c.callSign, SkyAngles{ahead.azimuth, ahead.elevation});
+        Pump();
+        EXPECT_EQ(PixelAt(view, predicted) == RGB(255, 140, 0), c.moves) << c.callSign;
+        EXPECT_EQ(PixelAt(view, polled) == RGB(255, 140, 0), !c.moves) << c.callSign;
+    }
+    form.Sky()->SetPredicted("SWR123", std::nullopt);
+    Pump();
+    EXPECT_EQ(PixelAt(view, polled), RGB(255, 140, 0)) << "back at the poll's place";
+}
+
 // Without a mouse: the keyboard walks the aircraft in track-list order, and
 // the view's text, which screen readers read as its name, follows.
 TEST_F(SkyWindowTest, TheKeyboardChoosesAndTheViewReadsLikeTheTrackList)
