@@ -49,17 +49,22 @@ void SkyLink::Show(bool activate)
     if (!window_.Handle())
         return;
     // Brought up to date first, so that it never shows an old picture.
+    Fill();
     placed_ = true;
     window_.Show(activate);
-    Refresh(lines_);
 }
 
 void SkyLink::Refresh(const std::vector<std::string>& trackLines)
 {
     lines_ = trackLines;
     // A hidden picture is brought up to date when it is shown.
-    if (!window_.IsOpen())
-        return;
+    if (window_.IsOpen())
+        Fill();
+}
+
+void SkyLink::Fill()
+{
+    const std::vector<std::string>& trackLines = lines_;
     SkyView& view = window_.View();
     const int followed = FollowedLine(station_, trackLines);
     view.SetChosen(followed);

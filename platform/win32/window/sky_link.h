@@ -47,6 +47,7 @@ public:
 
 private:
     void Show(bool activate);
+    void Fill();
 
     Station& station_;
     SkyWindow window_;

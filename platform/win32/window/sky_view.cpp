@@ -208,9 +208,8 @@ void SkyView::SetCurrent(int index)
     if (index < 0 || index >= Count())
         return;
     current_ = index;
+    // A new text is announced by the system as a change of the name.
     UpdateText();
-    if (view_ && GetFocus() == view_)
-        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, view_, OBJID_CLIENT, CHILDID_SELF);
     if (view_)
         InvalidateRect(view_, nullptr, FALSE);
 }

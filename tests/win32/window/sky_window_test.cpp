@@ -410,8 +410,11 @@ TEST_F(SkyWindowTest, TheKeyboardChoosesAndTheViewReadsLikeTheTrackList)
 
     const std::vector<std::string> lines = form.TrackLines();
     ASSERT_EQ(lines.size(), 2U);
+    // F2 puts the keys into the picture, on the first aircraft.
+    EXPECT_EQ(GetFocus(), view);
     std::string text = Narrow(WideText(view));
-    EXPECT_EQ(text.rfind("Sky view, 2 aircraft: 1: DLH4AB:", 0), 0U) << text;
+    EXPECT_EQ(text.rfind("1: DLH4AB:", 0), 0U) << text;
+    EXPECT_NE(text.find(". Sky view, 2 aircraft: 1: DLH4AB:"), std::string::npos) << text;
     EXPECT_NE(text.find("; 2: SWR123:"), std::string::npos) << text;
     EXPECT_EQ(text.find("(followed)"), std::string::npos) << text;
 
