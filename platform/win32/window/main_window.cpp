@@ -12,6 +12,7 @@
 #include "number_fields.h"
 #include "polling_control.h"
 #include "program_settings.h"
+#include "sky_link.h"
 #include "text_list.h"
 #include "window_ids.h"
 
@@ -135,9 +136,19 @@ bool TForm1::Create(HINSTANCE instance, int show)
     });
     if (!form_)
         return false;
+    sky_ = std::make_unique<SkyLink>(station_, form_, [this](int number) {
+        RunHandler([&] { ::ChooseTrackNumber(station_, number); });
+    });
+    if (HMENU system = GetSystemMenu(form_, FALSE)) {
+        AppendMenuA(system, MF_SEPARATOR, 0, nullptr);
+        AppendMenuA(system, MF_STRING, kSkyMenuCommand, "&Sky view\tF2");
+    }
     ShowWindow(form_, show);
     UpdateWindow(form_);
     SetFocus(Edit1);
+    // After the main window, so that a sky window kept open comes up behind
+    // its focus.
+    sky_->Restore();
     return true;
 }
 
@@ -338,6 +349,8 @@ void TForm1::FormClose()
     if (closing_ || destroyPending_)
         return;
     closing_ = true;
+    if (sky_)
+        sky_->Remember();
     // The settings not written: the error box, and the window stays, so that
     // nothing of the session is lost; the next close tries again.
     const bool closed = RunHandler([this] { ::FormClose(station_); });
@@ -428,6 +441,28 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     }
+    case WM_KEYDOWN:
+        if (wParam == VK_F2) {
+            ToggleSky();
+            return 0;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == kSkyMenuCommand) {
+            ToggleSky();
+            return 0;
+        }
+        break;
+    case WM_NOTIFY: {
+        // A double click on panel 0 shows or hides the sky view.
+        const auto* notice = reinterpret_cast<const NMMOUSE*>(lParam);
+        if (notice->hdr.hwndFrom == StatusBar1 && notice->hdr.code == static_cast<UINT>(NM_DBLCLK) &&
+            notice->dwItemSpec == 0) {
+            ToggleSky();
+            return TRUE;
+        }
+        break;
+    }
     case WM_TIMER:
         if (wParam == kPollTimerId) {
             RunHandler([this] { RunPoll(station_); });
@@ -491,6 +526,10 @@ LRESULT TForm1::OnControlMessage(HWND control, int id, UINT message, WPARAM wPar
     }
     if (message == WM_CHAR && wParam == '\t')
         return 0;
+    if (message == WM_KEYDOWN && wParam == VK_F2) {
+        ToggleSky();
+        return 0;
+    }
 
     if (id == kIdEdit7 && message == WM_CHAR) {
         // The character goes on to the field afterwards, Enter included.
@@ -547,6 +586,14 @@ void TForm1::ShowLists()
     showListsPending_ = false;
     rawLines_.Show();
     trackLines_.Show();
+    if (sky_)
+        sky_->Refresh(trackLines_.Lines());
+}
+
+void TForm1::ToggleSky()
+{
+    if (sky_)
+        sky_->Toggle();
 }
 
 void TForm1::ListsChanged()

@@ -3,12 +3,15 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "list_control.h"
 #include "station.h"
 #include "window_port.h"
+
+class SkyLink;
 
 // The program's one window: the observer and scatter-point fields, the track
 // number, the raw-data and track lists, the status bar and the poll timer.
@@ -33,6 +36,8 @@ public:
     HWND Window() const { return form_; }
     HWND Control(int id) const; // by the identifiers of window_ids.h
     Station& station() { return station_; }
+    // The sky window; null before Create.
+    SkyLink* Sky() { return sky_.get(); }
 
     // Shows the lines the station has put into the lists. Runs by itself
     // soon after they change, and at the end of every handler.
@@ -108,4 +113,7 @@ private:
     bool selecting_ = false;
     bool endsDoubleClick_ = false;
     POINT pressAt_{};
+
+    std::unique_ptr<SkyLink> sky_;
+    void ToggleSky();
 };

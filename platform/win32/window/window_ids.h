@@ -37,5 +37,8 @@ enum ControlId : int {
     kIdEdit7 = 116,
 };
 
+// The form's system menu entry that shows or hides the sky window (F2).
+inline constexpr unsigned kSkyMenuCommand = 0x0100;
+
 // SetTimer identifier of OpenSkyTimer on the form.
 inline constexpr unsigned kPollTimerId = 1;
