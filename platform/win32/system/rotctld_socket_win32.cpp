@@ -1,6 +1,7 @@
-#include "rotctld_socket_win32.h"
-
+#include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include "rotctld_socket_win32.h"
 
 #include <algorithm>
 #include <utility>
@@ -23,6 +24,17 @@ std::vector<char> SockaddrBytes(const sockaddr* address, std::size_t length)
 }
 
 } // namespace
+
+struct RotctldSocketWindow {
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<RotctldSocketWin32*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (!self || (message != kMsgSocket && message != kMsgResolved && message != WM_TIMER))
+            return DefWindowProcA(window, message, wParam, lParam);
+        self->OnWindowMessage(message, wParam, lParam);
+        return 0;
+    }
+};
 
 // A host name's lookup on its worker thread; the result comes back to the
 // window, which drops it when a newer Open came meanwhile.
@@ -61,7 +73,7 @@ RotctldSocketWin32::RotctldSocketWin32()
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = Proc;
+    windowClass.lpfnWndProc = RotctldSocketWindow::Proc;
     windowClass.hInstance = instance;
     windowClass.lpszClassName = kClassName;
     RegisterClassExA(&windowClass);
@@ -119,7 +131,7 @@ void RotctldSocketWin32::Open(const std::string& host, int port)
 
 void RotctldSocketWin32::Resolved(Lookup* lookup)
 {
-    if (lookup->generation != generation_ || socket_ != INVALID_SOCKET || !addresses_.empty())
+    if (lookup->generation != generation_ || socket_ != kNoSocket || !addresses_.empty())
         return;
     if (lookup->error != 0 || lookup->found.empty()) {
         Fail(lookup->error != 0 ? lookup->error : WSAHOST_NOT_FOUND);
@@ -137,8 +149,8 @@ void RotctldSocketWin32::ConnectNext()
     while (!addresses_.empty()) {
         const Address address = std::move(addresses_.back());
         addresses_.pop_back();
-        const SOCKET socket = ::socket(address.family, SOCK_STREAM, IPPROTO_TCP);
-        if (socket == INVALID_SOCKET) {
+        const Socket socket = ::socket(address.family, SOCK_STREAM, IPPROTO_TCP);
+        if (socket == kNoSocket) {
             lastError_ = WSAGetLastError();
             continue;
         }
@@ -156,7 +168,7 @@ void RotctldSocketWin32::ConnectNext()
             WSAGetLastError() == WSAEWOULDBLOCK)
             return; // FD_CONNECT tells how it went
         lastError_ = WSAGetLastError();
-        socket_ = INVALID_SOCKET;
+        socket_ = kNoSocket;
         closesocket(socket);
     }
     Fail(lastError_ != 0 ? lastError_ : WSAHOST_NOT_FOUND);
@@ -169,7 +181,7 @@ void RotctldSocketWin32::Fail(int code)
     events_->OnError(SocketErrorText(code));
 }
 
-void RotctldSocketWin32::OnSocket(SOCKET socket, int event, int error)
+void RotctldSocketWin32::OnSocket(Socket socket, int event, int error)
 {
     if (socket != socket_)
         return;
@@ -177,7 +189,7 @@ void RotctldSocketWin32::OnSocket(SOCKET socket, int event, int error)
     case FD_CONNECT:
         if (error != 0) {
             lastError_ = error;
-            socket_ = INVALID_SOCKET;
+            socket_ = kNoSocket;
             closesocket(socket);
             ConnectNext();
             return;
@@ -211,10 +223,10 @@ void RotctldSocketWin32::OnSocket(SOCKET socket, int event, int error)
 
 void RotctldSocketWin32::Read()
 {
-    const SOCKET socket = socket_;
+    const Socket socket = socket_;
     char buffer[kReadChunk];
     // The events may close this socket, or open the next one, midway.
-    while (socket != INVALID_SOCKET && socket_ == socket) {
+    while (socket != kNoSocket && socket_ == socket) {
         const int got = recv(socket, buffer, sizeof buffer, 0);
         if (got > 0) {
             events_->OnReceived(std::string_view(buffer, static_cast<std::size_t>(got)));
@@ -229,7 +241,7 @@ void RotctldSocketWin32::Read()
 
 void RotctldSocketWin32::Write(std::string_view bytes)
 {
-    if (socket_ == INVALID_SOCKET)
+    if (socket_ == kNoSocket)
         return;
     outgoing_.append(bytes);
     if (connected_)
@@ -238,7 +250,7 @@ void RotctldSocketWin32::Write(std::string_view bytes)
 
 void RotctldSocketWin32::Flush()
 {
-    while (!outgoing_.empty() && socket_ != INVALID_SOCKET) {
+    while (!outgoing_.empty() && socket_ != kNoSocket) {
         const int sent = send(socket_, outgoing_.data(), static_cast<int>(outgoing_.size()), 0);
         if (sent < 0) {
             // The rest goes at FD_WRITE.
@@ -257,23 +269,23 @@ void RotctldSocketWin32::Close()
     addresses_.clear();
     outgoing_.clear();
     connected_ = false;
-    if (socket_ == INVALID_SOCKET)
+    if (socket_ == kNoSocket)
         return;
-    const SOCKET socket = socket_;
-    socket_ = INVALID_SOCKET;
+    const Socket socket = socket_;
+    socket_ = kNoSocket;
     WSAAsyncSelect(socket, window_, 0, 0);
     closesocket(socket);
 }
 
 void RotctldSocketWin32::Leave(std::string_view lastBytes)
 {
-    if (socket_ == INVALID_SOCKET)
+    if (socket_ == kNoSocket)
         return;
-    const SOCKET socket = socket_;
+    const Socket socket = socket_;
     const bool connected = connected_;
     std::string rest = std::move(outgoing_);
     rest.append(lastBytes);
-    socket_ = INVALID_SOCKET;
+    socket_ = kNoSocket;
     ++generation_;
     connected_ = false;
     outgoing_.clear();
@@ -304,35 +316,33 @@ void RotctldSocketWin32::EndLeaving(UINT_PTR timer)
     leaving_.erase(leaving);
 }
 
-LRESULT CALLBACK RotctldSocketWin32::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+void RotctldSocketWin32::OnWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
 {
-    auto* self = reinterpret_cast<RotctldSocketWin32*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (!self)
-        return DefWindowProcA(window, message, wParam, lParam);
+    RotctldSocketWin32* const self = this;
     switch (message) {
     case kMsgSocket: {
-        const auto socket = static_cast<SOCKET>(wParam);
+        const auto socket = static_cast<Socket>(wParam);
         const int event = WSAGETSELECTEVENT(lParam);
         const auto leaving = std::find_if(self->leaving_.begin(), self->leaving_.end(),
                                           [socket](const Leaving& each) { return each.socket == socket; });
         if (leaving != self->leaving_.end()) {
             if (event == FD_CLOSE)
                 self->EndLeaving(leaving->timer);
-            return 0;
+            return;
         }
         self->OnSocket(socket, event, WSAGETSELECTERROR(lParam));
-        return 0;
+        return;
     }
     case kMsgResolved: {
         auto* lookup = reinterpret_cast<Lookup*>(lParam);
         self->Resolved(lookup);
         delete lookup;
-        return 0;
+        return;
     }
     case WM_TIMER:
         self->EndLeaving(static_cast<UINT_PTR>(wParam));
-        return 0;
+        return;
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        return;
     }
 }

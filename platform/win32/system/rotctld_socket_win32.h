@@ -1,7 +1,6 @@
 #pragma once
 
-#include <winsock2.h>
-
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,25 +26,30 @@ public:
     void Leave(std::string_view lastBytes) override;
 
 private:
+    // Winsock's SOCKET and the window's handle, without windows.h here:
+    // winsock2.h must come before it wherever both are used.
+    using Socket = std::uintptr_t;
+    static constexpr Socket kNoSocket = ~Socket{0};
     struct Lookup;
     struct Leaving {
-        SOCKET socket;
-        UINT_PTR timer;
+        Socket socket;
+        std::uintptr_t timer;
     };
 
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    friend struct RotctldSocketWindow;
+    void OnWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
     void Resolved(Lookup* lookup);
     void ConnectNext();
-    void OnSocket(SOCKET socket, int event, int error);
+    void OnSocket(Socket socket, int event, int error);
     void Read();
     void Flush();
     void Fail(int code);
-    void EndLeaving(UINT_PTR timer);
+    void EndLeaving(std::uintptr_t timer);
 
     RotatorConnectionEvents* events_ = nullptr;
-    HWND window_ = nullptr;
+    struct HWND__* window_ = nullptr;
     bool started_ = false; // WSAStartup succeeded
-    SOCKET socket_ = INVALID_SOCKET;
+    Socket socket_ = kNoSocket;
     bool connected_ = false;
     unsigned generation_ = 0; // of Open, so that a late lookup is dropped
     struct Address {
@@ -56,5 +60,5 @@ private:
     int lastError_ = 0;
     std::string outgoing_; // bytes the system has not taken yet
     std::vector<Leaving> leaving_;
-    UINT_PTR nextTimer_ = 1;
+    std::uintptr_t nextTimer_ = 1;
 };

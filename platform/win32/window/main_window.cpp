@@ -12,6 +12,7 @@
 #include "number_fields.h"
 #include "polling_control.h"
 #include "program_settings.h"
+#include "rotator_link.h"
 #include "text_list.h"
 #include "window_ids.h"
 
@@ -135,6 +136,13 @@ bool TForm1::Create(HINSTANCE instance, int show)
     });
     if (!form_)
         return false;
+    // After the settings are read: the rotator starts with them. Its dialog
+    // is in the system menu too, for the keyboard (Alt+Space, R).
+    rotator_ = std::make_unique<RotatorLink>(station_, indicators_, form_);
+    if (HMENU system = GetSystemMenu(form_, FALSE)) {
+        AppendMenuA(system, MF_SEPARATOR, 0, nullptr);
+        AppendMenuA(system, MF_STRING, kSysCommandRotator, "&Rotator...");
+    }
     ShowWindow(form_, show);
     UpdateWindow(form_);
     SetFocus(Edit1);
@@ -232,6 +240,7 @@ void TForm1::CreateComponents()
     // that the published value is never cut.
     int edges[] = {kStatusPanel0Width, -1};
     SendMessageA(StatusBar1, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+    indicators_.Attach(StatusBar1, tooltip_, kStatusPanel0Width);
 
     rawLines_.Attach(Memo1);
     trackLines_.Attach(Memo2);
@@ -405,7 +414,18 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return created_ ? 0 : -1;
     case WM_SIZE:
         PlaceComponents();
+        indicators_.Layout();
         return 0;
+    case WM_NOTIFY:
+        if (lParam && indicators_.OnNotify(*reinterpret_cast<const NMHDR*>(lParam)))
+            return 0;
+        break;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == kSysCommandRotator && rotator_) {
+            rotator_->OpenDialog();
+            return 0;
+        }
+        break;
     case WM_GETMINMAXINFO: {
         const SIZE frame = FrameSize(kMinimumClientWidth, kMinimumClientHeight);
         reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {frame.cx, frame.cy};

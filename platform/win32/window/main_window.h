@@ -3,12 +3,16 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "list_control.h"
 #include "station.h"
+#include "status_indicators.h"
 #include "window_port.h"
+
+class RotatorLink;
 
 // The program's one window: the observer and scatter-point fields, the track
 // number, the raw-data and track lists, the status bar and the poll timer.
@@ -108,4 +112,8 @@ private:
     bool selecting_ = false;
     bool endsDoubleClick_ = false;
     POINT pressAt_{};
+
+    // The status bar's indicators, and the rotator behind one of them.
+    StatusIndicators indicators_;
+    std::unique_ptr<RotatorLink> rotator_;
 };
