@@ -37,11 +37,7 @@ RotatorLink::RotatorLink(Station& station, StatusIndicators& indicators, HWND ow
       steering_(station, predictSettings_, [&station] { return station.clock().wall; }, session_)
 {
     socket_.ReportTo(session_);
-    const auto tick = [this] {
-        session_.Tick();
-        timers_.ArmAt(kSessionTimer, session_.NextDue(), [this] { session_.Tick(); });
-    };
-    session_.onDueChanged = [this, tick](std::optional<RotatorTime> due) { timers_.ArmAt(kSessionTimer, due, tick); };
+    session_.onDueChanged = [this](std::optional<RotatorTime> due) { ArmSession(due); };
     session_.onStatusChanged = [this] { ShowStatus(); };
     steering_.onChanged = [this] { ShowStatus(); };
     steering_.onSteering = [this](bool on) {
@@ -64,6 +60,16 @@ RotatorLink::~RotatorLink()
     session_.onDueChanged = nullptr;
     steering_.onChanged = nullptr;
     steering_.onSteering = nullptr;
+}
+
+// One timer at the session's next due time; a tick that leaves NextDue
+// where it was reports no change, so the timer is armed again here.
+void RotatorLink::ArmSession(std::optional<RotatorTime> due)
+{
+    timers_.ArmAt(kSessionTimer, due, [this] {
+        session_.Tick();
+        ArmSession(session_.NextDue());
+    });
 }
 
 void RotatorLink::OpenDialog()

@@ -32,6 +32,7 @@ public:
 
 private:
     void ShowStatus();
+    void ArmSession(std::optional<RotatorTime> due);
 
     Station& station_;
     StatusIndicators& indicators_;

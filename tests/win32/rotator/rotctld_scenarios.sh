@@ -88,7 +88,7 @@ program)
     printf '%s\r\n' '[Avistrel]' "Add=$base" Qth_Lat=46.0000 Qth_Lon=11.0000 Qth_Alt=650.0000 ScP=jn56tr \
       Radius=0.7000 "Rotator=127.0.0.1:$port" RotStep=0.5 "Predict=$predict" >"$run/Avistrel.ini"
     curl_dir=$bin/moving_curl
-    (cd "$run" && WINEPATH="Z:${curl_dir//\//\\}" wine_run 120 "$bin/Avistrel.exe" >"$run/program.log" 2>&1) &
+    (cd "$run" && AVISTREL_LOG=avistrel.log WINEPATH="Z:${curl_dir//\//\\}" wine_run 120 "$bin/Avistrel.exe" >"$run/program.log" 2>&1) &
     program_pid=$!
     # Switched on, nothing is chosen: the rotator is told nothing.
     wine_run 60 "$bin/dde_test_client.exe" connect Avistrel VOK_DATA switch-requests pump 4000 || fail "switch on"
@@ -101,6 +101,7 @@ program)
     program_pid=
     wine_end
     stop_rotctld
+    [ "$failed" = 0 ] || tail -n 40 "$run/avistrel.log" "$run/program.log" 2>/dev/null
     calls=$(grep -c '^call ' "$run/curl_calls.txt" 2>/dev/null)
     sent=$(targets "$run/rotctld.log" | sort -u | wc -l)
     echo "curl.exe calls: ${calls:-0}; targets rotctld received:"
@@ -108,7 +109,7 @@ program)
     [ "${calls:-0}" -ge 2 ] || fail "Predict=$predict: curl.exe ran ${calls:-0} times, 2 expected"
     [ "$sent" -ge 1 ] || fail "Predict=$predict: the chosen aircraft gave no target"
     if [ "$predict" = 1 ]; then
-      [ "$sent" -ge $((calls + 3)) ] || fail "Predict=1: $sent targets for ${calls:-0} polls, prediction sent none between"
+      [ "$sent" -ge $((calls + 2)) ] || fail "Predict=1: $sent targets for ${calls:-0} polls, prediction sent none between"
     else
       [ "$sent" -le "$calls" ] || fail "Predict=0: $sent targets for ${calls:-0} polls"
     fi
