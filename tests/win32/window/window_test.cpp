@@ -128,9 +128,26 @@ void CheckRotatorIndicator(HWND tooltip, HWND status)
         Check(EqualRect(&tool.rect, &part) != FALSE, "the rotator tooltip covers its part");
     }
     Check(found, "the rotator indicator has a tooltip");
+    HWND form = GetParent(status);
     char entry[64] = {};
-    GetMenuStringA(GetSystemMenu(GetParent(status), FALSE), kSysCommandRotator, entry, sizeof entry, MF_BYCOMMAND);
+    GetMenuStringA(GetSystemMenu(form, FALSE), kSysCommandRotator, entry, sizeof entry, MF_BYCOMMAND);
     CheckText(entry, "&Rotator...", "the system menu's rotator entry");
+
+    // Both ways open the dialog; a timer inside its modal loop cancels it.
+    static int opened = 0;
+    const auto cancel = [](HWND, UINT, UINT_PTR, DWORD) {
+        if (HWND dialog = FindWindowW(L"#32770", L"Rotator")) {
+            ++opened;
+            EndDialog(dialog, IDCANCEL);
+        }
+    };
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, cancel);
+    const POINT inside{(part.left + part.right) / 2, (part.top + part.bottom) / 2};
+    SendMessageA(status, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+    Check(opened == 1, "a double click on the indicator opened the rotator dialog");
+    SendMessageA(form, WM_SYSCOMMAND, kSysCommandRotator, 0);
+    Check(opened == 2, "the system menu's entry opened the rotator dialog");
+    KillTimer(nullptr, timer);
 }
 
 RECT PlaceInParent(HWND control)
