@@ -197,6 +197,9 @@ void RotctldSocketWin32::OnSocket(Socket socket, int event, int error)
         connected_ = true;
         addresses_.clear();
         events_->OnConnected();
+        // Bytes written before the connection stood go now, if still ours.
+        if (socket == socket_)
+            Flush();
         return;
     case FD_READ:
         Read();
