@@ -83,6 +83,7 @@ private:
     HWND Add(const wchar_t* windowClass, const std::string& text, DWORD style, int id, int x, int y, int width,
              int height, DWORD exStyle = 0);
     HWND Item(int id) const { return GetDlgItem(dialog_, id); }
+    void AddTip(HWND control, const std::string& text);
 
     RotatorSettings Settings();
     std::string HostText() const;
@@ -103,6 +104,7 @@ private:
     double step_ = 1;
     HWND dialog_ = nullptr;
     HFONT font_ = nullptr;
+    HWND tooltip_ = nullptr; // owned by the dialog, and gone with it
     bool filling_ = false; // the program sets the fields' texts
     std::optional<RotatorChoice> choice_;
     // The socket outlives the probe that uses it.
@@ -147,6 +149,22 @@ HWND RotatorDialog::Add(const wchar_t* windowClass, const std::string& text, DWO
     return control;
 }
 
+void RotatorDialog::AddTip(HWND control, const std::string& text)
+{
+    if (!tooltip_)
+        tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog_, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    std::wstring tip = Wide(text);
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = dialog_;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = tip.data();
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
 void RotatorDialog::Create()
 {
     font_ = reinterpret_cast<HFONT>(SendMessageW(dialog_, WM_GETFONT, 0, 0));
@@ -185,7 +203,8 @@ void RotatorDialog::Create()
     Add(WC_STATICW, "&Step:", label, 0, 7, 82, 70, 8);
     Add(WC_EDITW, SettingNumberText(step_), edit, kIdRotatorStep, 82, 80, 50, 12, WS_EX_CLIENTEDGE);
     Add(WC_STATICW, "\xC2\xB0", label, 0, 134, 82, 10, 8);
-    Add(WC_BUTTONW, "&Test", BS_PUSHBUTTON | WS_TABSTOP, kIdRotatorTest, 7, 100, 60, 14);
+    HWND test = Add(WC_BUTTONW, "&Test", BS_PUSHBUTTON | WS_TABSTOP, kIdRotatorTest, 7, 100, 60, 14);
+    AddTip(test, "Reads where the rotator points, with the host and port above");
     Add(WC_STATICW, "", label | SS_NOPREFIX, kIdRotatorTestResult, 82, 103, 147, 8);
     Add(WC_BUTTONW, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 125, 125, 50, 14);
     Add(WC_BUTTONW, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 179, 125, 50, 14);

@@ -5,6 +5,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -97,6 +98,26 @@ Step Read(std::vector<std::string>& into)
     });
 }
 
+// The hint over a control, from the tooltip window the dialog owns.
+Step ReadTip(int id, std::string& into)
+{
+    return Do([id, &into](HWND dialog) {
+        HWND tip = nullptr;
+        while ((tip = FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) != nullptr) {
+            if (GetWindow(tip, GW_OWNER) != dialog)
+                continue;
+            wchar_t text[256] = {};
+            TTTOOLINFOW tool{};
+            tool.cbSize = TTTOOLINFOW_V2_SIZE;
+            tool.hwnd = dialog;
+            tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(dialog, id));
+            tool.lpszText = text;
+            SendMessageW(tip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+            into = Utf8FromWide(text);
+        }
+    });
+}
+
 int ClosedPort()
 {
     WSADATA data;
@@ -129,12 +150,14 @@ TEST(RotatorDialogTest, ShowsTestsAndHandsBackTheSettings)
     const char* port = std::getenv("AVISTREL_ROTCTLD_PORT");
     ASSERT_NE(port, nullptr) << "run by rotctld_scenarios.sh, which starts rotctld -m 1";
     std::vector<std::string> shown;
+    std::string tip;
     const std::optional<RotatorChoice> choice =
         RunDriven(Settings(std::string("127.0.0.1:") + port, "", "5", "0.5"), true,
-                  {Read(shown), Press(kIdRotatorTest), WaitFor(kIdRotatorTestResult, "at "), Type(kIdRotatorMinElevation, "12.34"),
+                  {Read(shown), ReadTip(kIdRotatorTest, tip), Press(kIdRotatorTest), WaitFor(kIdRotatorTestResult, "at "), Type(kIdRotatorMinElevation, "12.34"),
                    Type(kIdRotatorStep, "400"), Press(IDOK)});
     ASSERT_TRUE(choice.has_value()) << gStuck << " " << shown.size();
     EXPECT_EQ(shown, (std::vector<std::string>{"on", "127.0.0.1", port, "5", "0.5"}));
+    EXPECT_EQ(tip, "Reads where the rotator points, with the host and port above");
     EXPECT_EQ(choice->settings.address, std::string("127.0.0.1:") + port);
     EXPECT_EQ(choice->settings.keptAddress, "");
     // As a spin box keeps them: one decimal, and within 0..180.
