@@ -13,6 +13,7 @@
 #include "polling_control.h"
 #include "program_settings.h"
 #include "sky_link.h"
+#include "rotator_link.h"
 #include "text_list.h"
 #include "window_ids.h"
 
@@ -139,9 +140,16 @@ bool TForm1::Create(HINSTANCE instance, int show)
     sky_ = std::make_unique<SkyLink>(station_, form_, [this](int number) {
         RunHandler([&] { ::ChooseTrackNumber(station_, number); });
     });
+    // After the settings are read: the rotator starts with them.
+    rotator_ = std::make_unique<RotatorLink>(station_, indicators_, form_);
+    rotator_->onChanged = [this] { ShowRotatorInSky(); };
+    ShowRotatorInSky();
+    // The sky view and the rotator's dialog in the system menu too, for the
+    // keyboard (Alt+Space).
     if (HMENU system = GetSystemMenu(form_, FALSE)) {
         AppendMenuA(system, MF_SEPARATOR, 0, nullptr);
         AppendMenuA(system, MF_STRING, kSkyMenuCommand, "&Sky view\tF2");
+        AppendMenuA(system, MF_STRING, kSysCommandRotator, "&Rotator...");
     }
     ShowWindow(form_, show);
     UpdateWindow(form_);
@@ -243,6 +251,7 @@ void TForm1::CreateComponents()
     // that the published value is never cut.
     int edges[] = {kStatusPanel0Width, -1};
     SendMessageA(StatusBar1, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+    indicators_.Attach(StatusBar1, tooltip_, kStatusPanel0Width);
 
     rawLines_.Attach(Memo1);
     trackLines_.Attach(Memo2);
@@ -418,6 +427,7 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return created_ ? 0 : -1;
     case WM_SIZE:
         PlaceComponents();
+        indicators_.Layout();
         return 0;
     case WM_GETMINMAXINFO: {
         const SIZE frame = FrameSize(kMinimumClientWidth, kMinimumClientHeight);
@@ -452,8 +462,14 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             ToggleSky();
             return 0;
         }
+        if ((wParam & 0xFFF0) == kSysCommandRotator && rotator_) {
+            rotator_->OpenDialog();
+            return 0;
+        }
         break;
     case WM_NOTIFY: {
+        if (lParam && indicators_.OnNotify(*reinterpret_cast<const NMHDR*>(lParam)))
+            return 0;
         // A double click on panel 0 shows or hides the sky view.
         const auto* notice = reinterpret_cast<const NMMOUSE*>(lParam);
         if (notice->hdr.hwndFrom == StatusBar1 && notice->hdr.code == static_cast<UINT>(NM_DBLCLK) &&
@@ -588,6 +604,25 @@ void TForm1::ShowLists()
     trackLines_.Show();
     if (sky_)
         sky_->Refresh(trackLines_.Lines());
+}
+
+// The antenna's position while the daemon answers, and where prediction
+// puts the followed aircraft, as the Linux sky view shows them.
+void TForm1::ShowRotatorInSky()
+{
+    if (!sky_ || !rotator_)
+        return;
+    const RotatorSession& session = rotator_->session();
+    const auto position = session.Position();
+    if (session.state() == RotatorSession::State::Ready && position)
+        sky_->SetRotator(SkyAngles{position->azimuth, position->elevation});
+    else
+        sky_->SetRotator(std::nullopt);
+    const auto& predicted = rotator_->steering().Latest();
+    if (predicted && predicted->kind == PredictionKind::Extrapolated)
+        sky_->SetPredicted(predicted->callSign, SkyAngles{predicted->angles.azimuth, predicted->angles.elevation});
+    else
+        sky_->SetPredicted({}, std::nullopt);
 }
 
 void TForm1::ToggleSky()

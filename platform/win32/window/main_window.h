@@ -9,9 +9,11 @@
 
 #include "list_control.h"
 #include "station.h"
+#include "status_indicators.h"
 #include "window_port.h"
 
 class SkyLink;
+class RotatorLink;
 
 // The program's one window: the observer and scatter-point fields, the track
 // number, the raw-data and track lists, the status bar and the poll timer.
@@ -116,4 +118,8 @@ private:
 
     std::unique_ptr<SkyLink> sky_;
     void ToggleSky();
+    void ShowRotatorInSky();
+    // The status bar's indicators, and the rotator behind one of them.
+    StatusIndicators indicators_;
+    std::unique_ptr<RotatorLink> rotator_;
 };

@@ -18,6 +18,7 @@
 
 #include "main_window.h"
 #include "message_pump.h"
+#include "rotator_link.h"
 #include "window_ids.h"
 
 namespace {
@@ -99,6 +100,54 @@ bool Hint(HWND tooltip, HWND control, std::string& hint)
     SendMessageA(tooltip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
     hint = text;
     return true;
+}
+
+// The rotator's indicator: its mark, and a tooltip over exactly its part
+// with the full status and how to open the dialog; the dialog is in the
+// system menu too, for the keyboard.
+void CheckRotatorIndicator(HWND tooltip, HWND status)
+{
+    char mark[64] = {};
+    SendMessageA(status, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(mark));
+    CheckText(mark, "ROT", "the rotator indicator's mark");
+    RECT part{};
+    SendMessageA(status, SB_GETRECT, 2, reinterpret_cast<LPARAM>(&part));
+    bool found = false;
+    const auto count = SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0);
+    for (WPARAM i = 0; i < static_cast<WPARAM>(count); ++i) {
+        char text[512] = {};
+        TTTOOLINFOA tool{};
+        tool.cbSize = TTTOOLINFOA_V2_SIZE;
+        tool.lpszText = text;
+        if (!SendMessageA(tooltip, TTM_ENUMTOOLSA, i, reinterpret_cast<LPARAM>(&tool)) || tool.hwnd != status)
+            continue;
+        found = true;
+        tool.lpszText = text;
+        SendMessageA(tooltip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+        CheckText(text, "Rotator: off\nDouble-click to set up the rotator.", "the rotator indicator's tooltip");
+        Check(EqualRect(&tool.rect, &part) != FALSE, "the rotator tooltip covers its part");
+    }
+    Check(found, "the rotator indicator has a tooltip");
+    HWND form = GetParent(status);
+    char entry[64] = {};
+    GetMenuStringA(GetSystemMenu(form, FALSE), kSysCommandRotator, entry, sizeof entry, MF_BYCOMMAND);
+    CheckText(entry, "&Rotator...", "the system menu's rotator entry");
+
+    // Both ways open the dialog; a timer inside its modal loop cancels it.
+    static int opened = 0;
+    const auto cancel = [](HWND, UINT, UINT_PTR, DWORD) {
+        if (HWND dialog = FindWindowW(L"#32770", L"Rotator")) {
+            ++opened;
+            EndDialog(dialog, IDCANCEL);
+        }
+    };
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, cancel);
+    const POINT inside{(part.left + part.right) / 2, (part.top + part.bottom) / 2};
+    SendMessageA(status, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+    Check(opened == 1, "a double click on the indicator opened the rotator dialog");
+    SendMessageA(form, WM_SYSCOMMAND, kSysCommandRotator, 0);
+    Check(opened == 2, "the system menu's entry opened the rotator dialog");
+    KillTimer(nullptr, timer);
 }
 
 RECT PlaceInParent(HWND control)
@@ -264,13 +313,17 @@ void CheckStart(TForm1& form)
         Check(!Hint(tooltip, form.Control(id), hint), "control " + std::to_string(id) + " shows no hint");
     }
 
-    // Panel 0 is 450 wide; panel 1 begins there and takes the rest.
+    // Panel 0 is 450 wide; panel 1 begins there and takes what the rotator
+    // indicator at the end leaves.
     HWND status = form.Control(kIdStatusBar1);
     int edges[4] = {};
     const auto parts = SendMessageA(status, SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges));
-    Check(parts == 2 && edges[0] == 450 && edges[1] == -1,
+    RECT bar{};
+    GetClientRect(status, &bar);
+    Check(parts == 3 && edges[0] == 450 && edges[1] > 450 && edges[1] < bar.right && edges[2] == -1,
           "status bar parts " + std::to_string(parts) + ": " + std::to_string(edges[0]) + ", " +
-              std::to_string(edges[1]));
+              std::to_string(edges[1]) + ", " + std::to_string(edges[2]));
+    CheckRotatorIndicator(tooltip, status);
     for (int panel = 0; panel < 2; ++panel) {
         char text[256] = {};
         SendMessageA(status, SB_GETTEXTA, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text));
