@@ -107,7 +107,10 @@ SIZE FrameSize(int clientWidth, int clientHeight)
 
 } // namespace
 
-TForm1::TForm1(Publisher publish) : publish_(std::move(publish)) {}
+TForm1::TForm1(Publisher publish) : publish_(std::move(publish))
+{
+    station_.source = &source_;
+}
 
 TForm1::~TForm1()
 {
@@ -135,6 +138,7 @@ bool TForm1::Create(HINSTANCE instance, int show)
     });
     if (!form_)
         return false;
+    StartService();
     ShowWindow(form_, show);
     UpdateWindow(form_);
     SetFocus(Edit1);
@@ -232,6 +236,7 @@ void TForm1::CreateComponents()
     // that the published value is never cut.
     int edges[] = {kStatusPanel0Width, -1};
     SendMessageA(StatusBar1, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+    indicators_.Attach(StatusBar1, tooltip_, form_);
 
     rawLines_.Attach(Memo1);
     trackLines_.Attach(Memo2);
@@ -405,7 +410,19 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return created_ ? 0 : -1;
     case WM_SIZE:
         PlaceComponents();
+        indicators_.Layout();
         return 0;
+    case WM_NOTIFY: {
+        const auto* notice = reinterpret_cast<const NMHDR*>(lParam);
+        if (notice->hwndFrom == StatusBar1 && notice->code == NM_DBLCLK &&
+            indicators_.DoubleClicked(static_cast<int>(reinterpret_cast<const NMMOUSE*>(lParam)->dwItemSpec)))
+            return TRUE;
+        break;
+    }
+    case WM_SYSCOMMAND:
+        if (indicators_.SystemCommand(wParam))
+            return 0;
+        break;
     case WM_GETMINMAXINFO: {
         const SIZE frame = FrameSize(kMinimumClientWidth, kMinimumClientHeight);
         reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {frame.cx, frame.cy};
@@ -431,6 +448,10 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (wParam == kPollTimerId) {
             RunHandler([this] { RunPoll(station_); });
+            return 0;
+        }
+        if (wParam == kServiceClockTimerId) {
+            RefreshServiceStatus();
             return 0;
         }
         break;
@@ -461,6 +482,7 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DESTROY:
         KillTimer(form_, kPollTimerId);
+        KillTimer(form_, kServiceClockTimerId);
         PostQuitMessage(0);
         return 0;
     default:
@@ -638,10 +660,6 @@ void TForm1::SetTimerEnabled(bool enabled)
     else
         KillTimer(form_, kPollTimerId);
 }
-
-// This window has no service panel: the plain source says nothing between
-// polls that the lists and panel 0 do not already show.
-void TForm1::SetServiceStatus(const std::string&) {}
 
 void TForm1::SetDdeItemText(const std::string& text)
 {

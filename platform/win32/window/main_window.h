@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "feed_answer_source.h"
 #include "list_control.h"
 #include "station.h"
+#include "status_indicators.h"
 #include "window_port.h"
 
 // The program's one window: the observer and scatter-point fields, the track
@@ -57,6 +59,19 @@ public:
     void SetDdeItemText(const std::string& text) override;
     void SetAircraft(const std::vector<AircraftRecord>& aircraft) override;
 
+    // The status bar's indicators after panel 1 (status_indicators.h):
+    // a short mark, the full text as tooltip, an action by double click and
+    // by a system menu entry. Call after Create.
+    int AddIndicator(const std::string& menuEntry, const std::string& tipNote, StatusIndicators::Action action);
+    void SetIndicator(int index, const std::string& mark, const std::string& fullText);
+    const StatusIndicators& Indicators() const { return indicators_; }
+
+    // The service over the whole operating day (service_link.cpp).
+    ServiceSession& service() { return source_.Session(); }
+    int ServiceIndicator() const { return serviceIndicator_; }
+    void RefreshServiceStatus();
+    void OpenAccountDialog();
+
 private:
     static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
@@ -84,6 +99,10 @@ private:
 
     Publisher publish_;
     Station station_{*this};
+    FeedAnswerSource source_;
+    StatusIndicators indicators_;
+    int serviceIndicator_ = -1;
+    void StartService();
     HWND form_ = nullptr;
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr; // when the window was last left

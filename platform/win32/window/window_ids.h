@@ -39,3 +39,5 @@ enum ControlId : int {
 
 // SetTimer identifier of OpenSkyTimer on the form.
 inline constexpr unsigned kPollTimerId = 1;
+// The service indicator's countdown between polls, once a second.
+inline constexpr unsigned kServiceClockTimerId = 2;

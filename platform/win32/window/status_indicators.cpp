@@ -1,0 +1,167 @@
+#include "status_indicators.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "form_layout.h"
+
+namespace {
+
+constexpr int kMarkPadding = 12;
+constexpr int kIndicatorMinWidth = 24;
+
+// A tooltip tool over one part of the bar, by the part's number.
+TTTOOLINFOA PartTool(HWND bar, int part)
+{
+    TTTOOLINFOA tool{};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.hwnd = bar;
+    tool.uId = static_cast<UINT_PTR>(part);
+    return tool;
+}
+
+} // namespace
+
+void StatusIndicators::Attach(HWND statusBar, HWND tooltip, HWND form)
+{
+    bar_ = statusBar;
+    tooltip_ = tooltip;
+    form_ = form;
+    Layout();
+}
+
+int StatusIndicators::Add(const std::string& menuEntry, const std::string& tipNote, Action action)
+{
+    Indicator indicator;
+    indicator.tipNote = tipNote;
+    indicator.action = std::move(action);
+    const int index = Count();
+    if (!menuEntry.empty() && form_) {
+        indicator.command = kFirstCommand + static_cast<UINT>(index) * 0x10U;
+        if (HMENU menu = GetSystemMenu(form_, FALSE)) {
+            if (index == 0)
+                AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuA(menu, MF_STRING, indicator.command, menuEntry.c_str());
+        }
+    }
+    indicators_.push_back(std::move(indicator));
+    if (tooltip_ && bar_) {
+        TTTOOLINFOA tool = PartTool(bar_, kFirstPart + index);
+        tool.uFlags = TTF_SUBCLASS;
+        tool.lpszText = const_cast<char*>("");
+        SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+        // Several lines: the full text and what a double click does.
+        SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, 600);
+    }
+    Layout();
+    return index;
+}
+
+void StatusIndicators::Set(int index, const std::string& mark, const std::string& fullText)
+{
+    if (index < 0 || index >= Count())
+        return;
+    Indicator& indicator = indicators_[static_cast<std::size_t>(index)];
+    if (indicator.mark == mark && indicator.fullText == fullText)
+        return;
+    const bool widthChanged = MarkWidth(indicator.mark) != MarkWidth(mark);
+    indicator.mark = mark;
+    indicator.fullText = fullText;
+    if (!bar_)
+        return;
+    const WPARAM part = static_cast<WPARAM>(kFirstPart + index);
+    SendMessageA(bar_, SB_SETTEXTA, part, reinterpret_cast<LPARAM>(mark.c_str()));
+    // The bar's own tip, which accessibility tools read for the part.
+    SendMessageA(bar_, SB_SETTIPTEXTA, part, reinterpret_cast<LPARAM>(fullText.c_str()));
+    if (tooltip_) {
+        const std::string tip = indicator.tipNote.empty() ? fullText : fullText + "\n" + indicator.tipNote;
+        TTTOOLINFOA tool = PartTool(bar_, kFirstPart + index);
+        tool.lpszText = const_cast<char*>(tip.c_str());
+        SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    if (widthChanged)
+        Layout();
+}
+
+std::string StatusIndicators::Mark(int index) const
+{
+    return index >= 0 && index < Count() ? indicators_[static_cast<std::size_t>(index)].mark : std::string();
+}
+
+std::string StatusIndicators::FullText(int index) const
+{
+    return index >= 0 && index < Count() ? indicators_[static_cast<std::size_t>(index)].fullText : std::string();
+}
+
+int StatusIndicators::MarkWidth(const std::string& mark) const
+{
+    if (!bar_)
+        return kIndicatorMinWidth;
+    HDC dc = GetDC(bar_);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(bar_, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, mark.c_str(), static_cast<int>(mark.size()), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(bar_, dc);
+    return std::max(kIndicatorMinWidth, static_cast<int>(size.cx) + kMarkPadding);
+}
+
+void StatusIndicators::Layout()
+{
+    if (!bar_)
+        return;
+    RECT client;
+    GetClientRect(bar_, &client);
+    // The size grip's corner stays free of the last indicator's mark.
+    int right = client.right - GetSystemMetrics(SM_CXVSCROLL);
+    std::vector<int> widths;
+    for (const Indicator& indicator : indicators_)
+        widths.push_back(MarkWidth(indicator.mark));
+    int indicatorsWidth = 0;
+    for (int width : widths)
+        indicatorsWidth += width;
+    std::vector<int> edges{kStatusPanel0Width, std::max(kStatusPanel0Width, right - indicatorsWidth)};
+    for (int width : widths)
+        edges.push_back(edges.back() + width);
+    if (!widths.empty())
+        edges.back() = -1;
+    else
+        edges[1] = -1;
+    SendMessageA(bar_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+    UpdateTools();
+}
+
+void StatusIndicators::UpdateTools()
+{
+    if (!tooltip_)
+        return;
+    for (int index = 0; index < Count(); ++index) {
+        TTTOOLINFOA tool = PartTool(bar_, kFirstPart + index);
+        SendMessageA(bar_, SB_GETRECT, static_cast<WPARAM>(kFirstPart + index), reinterpret_cast<LPARAM>(&tool.rect));
+        SendMessageA(tooltip_, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+bool StatusIndicators::DoubleClicked(int part)
+{
+    const int index = part - kFirstPart;
+    if (index < 0 || index >= Count())
+        return false;
+    if (const Action& action = indicators_[static_cast<std::size_t>(index)].action)
+        action();
+    return true;
+}
+
+bool StatusIndicators::SystemCommand(WPARAM command)
+{
+    const UINT wanted = static_cast<UINT>(command) & 0xFFF0U;
+    for (const Indicator& indicator : indicators_) {
+        if (indicator.command != 0 && indicator.command == wanted) {
+            if (indicator.action)
+                indicator.action();
+            return true;
+        }
+    }
+    return false;
+}

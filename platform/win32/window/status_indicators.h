@@ -1,0 +1,62 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The status bar's small panels after panel 1, one per capability (the
+// service, the rotator): a short mark in the panel, the whole text in its
+// tooltip, and an action run by a double click on the panel or by the
+// entry it adds to the window's system menu (Alt+Space), for the keyboard.
+class StatusIndicators {
+public:
+    using Action = std::function<void()>;
+
+    // The status bar, the form's tooltip control and the form.
+    void Attach(HWND statusBar, HWND tooltip, HWND form);
+
+    // A new indicator after the others; its index for Set. menuEntry is the
+    // system menu's text ("&Account..."), none when empty; tipNote follows
+    // the full text in the tooltip ("Double-click for ...").
+    int Add(const std::string& menuEntry, const std::string& tipNote, Action action);
+
+    // The panel shows mark; fullText is its tooltip and the text a screen
+    // reader is given. Unchanged texts are not set again.
+    void Set(int index, const std::string& mark, const std::string& fullText);
+
+    std::string Mark(int index) const;
+    std::string FullText(int index) const;
+    int Count() const { return static_cast<int>(indicators_.size()); }
+
+    // The bar's parts anew: panel 0 keeps its width, the indicators fit
+    // their marks, panel 1 takes the rest. After a resize and a new mark.
+    void Layout();
+
+    // A double click on the bar (NM_DBLCLK's part) or the system menu's
+    // command; true when it was an indicator's.
+    bool DoubleClicked(int part);
+    bool SystemCommand(WPARAM command);
+
+    // The first indicator's status bar part: after panel 0 and panel 1.
+    static constexpr int kFirstPart = 2;
+    // System menu commands: the low four bits are Windows' own.
+    static constexpr UINT kFirstCommand = 0x7100;
+
+private:
+    struct Indicator {
+        std::string mark;
+        std::string fullText;
+        std::string tipNote;
+        Action action;
+        UINT command = 0;
+    };
+    int MarkWidth(const std::string& mark) const;
+    void UpdateTools();
+
+    HWND bar_ = nullptr;
+    HWND tooltip_ = nullptr;
+    HWND form_ = nullptr;
+    std::vector<Indicator> indicators_;
+};
