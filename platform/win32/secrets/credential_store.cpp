@@ -51,12 +51,20 @@ CredentialStore::Result Logged(const char* what, CredentialStore::Result result)
 
 } // namespace
 
+std::wstring CredentialTarget()
+{
+    wchar_t name[256] = {};
+    const DWORD length = GetEnvironmentVariableW(L"AVISTREL_CREDENTIAL_TARGET", name, 256);
+    return length > 0 && length < 256 ? std::wstring(name, length) : std::wstring(kCredentialTarget);
+}
+
 CredentialStore::Result CredentialStore::Save(const Credentials& credentials)
 {
     std::string blob = CredentialsStoreText(credentials);
     CREDENTIALW credential{};
     credential.Type = CRED_TYPE_GENERIC;
-    credential.TargetName = const_cast<wchar_t*>(kCredentialTarget);
+    std::wstring target = CredentialTarget();
+    credential.TargetName = target.data();
     credential.CredentialBlobSize = static_cast<DWORD>(blob.size());
     credential.CredentialBlob = reinterpret_cast<BYTE*>(blob.data());
     // Kept for this user on this computer, not carried to other ones.
@@ -74,7 +82,7 @@ CredentialStore::Result CredentialStore::Save(const Credentials& credentials)
 CredentialStore::Result CredentialStore::Load()
 {
     PCREDENTIALW credential = nullptr;
-    if (!CredReadW(kCredentialTarget, CRED_TYPE_GENERIC, 0, &credential))
+    if (!CredReadW(CredentialTarget().c_str(), CRED_TYPE_GENERIC, 0, &credential))
         return Logged("load", Failure(GetLastError()));
     Result result;
     result.outcome = Outcome::Done;
@@ -91,7 +99,7 @@ CredentialStore::Result CredentialStore::Load()
 
 CredentialStore::Result CredentialStore::Forget()
 {
-    if (!CredDeleteW(kCredentialTarget, CRED_TYPE_GENERIC, 0))
+    if (!CredDeleteW(CredentialTarget().c_str(), CRED_TYPE_GENERIC, 0))
         return Logged("forget", Failure(GetLastError()));
     Result result;
     result.outcome = Outcome::Done;

@@ -29,5 +29,8 @@ public:
     static Result Forget();
 };
 
-// The credential's target name in the Credential Manager.
+// The credential's target name in the Credential Manager. The environment
+// variable AVISTREL_CREDENTIAL_TARGET names another one, so that tests
+// running side by side in one wine prefix keep apart.
 inline constexpr const wchar_t* kCredentialTarget = L"Avistrel/OpenSky API client";
+std::wstring CredentialTarget();

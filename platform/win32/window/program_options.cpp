@@ -138,18 +138,18 @@ std::optional<int> RunProgramOptions(const std::vector<std::string>& arguments, 
         return std::nullopt;
     bool import = false;
     bool forget = false;
+    bool help = false;
+    bool version = false;
     std::string path;
+    // A mistake anywhere is reported before any help, as on Linux; then the
+    // version, then the help.
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "-h" || argument == "--help" || argument == "--help-all") {
-            output.out(HelpText(arguments));
-            return 0;
-        }
-        if (argument == "-v" || argument == "--version") {
-            output.out(std::string("Avistrel ") + AVISTREL_VERSION + "\n");
-            return 0;
-        }
-        if (argument == kForget) {
+            help = true;
+        } else if (argument == "-v" || argument == "--version") {
+            version = true;
+        } else if (argument == kForget) {
             forget = true;
         } else if (argument == kImport) {
             if (i + 1 >= arguments.size()) {
@@ -161,10 +161,22 @@ std::optional<int> RunProgramOptions(const std::vector<std::string>& arguments, 
         } else if (argument.rfind(std::string(kImport) + "=", 0) == 0) {
             import = true;
             path = argument.substr(std::string(kImport).size() + 1);
+        } else if (argument == "--") {
+            break; // the rest are no options
+        } else if (argument.size() < 2 || argument[0] != '-') {
+            continue; // a plain word: nobody asks for one, nobody minds it
         } else {
             output.err("Unknown option '" + argument.substr(argument.find_first_not_of('-')) + "'.\n");
             return 1;
         }
+    }
+    if (version) {
+        output.out(std::string("Avistrel ") + AVISTREL_VERSION + "\n");
+        return 0;
+    }
+    if (help) {
+        output.out(HelpText(arguments));
+        return 0;
     }
     if (import && forget) {
         output.err(Said("--import-credentials and --forget-credentials exclude each other"));
