@@ -264,13 +264,40 @@ void CheckStart(TForm1& form)
         Check(!Hint(tooltip, form.Control(id), hint), "control " + std::to_string(id) + " shows no hint");
     }
 
-    // Panel 0 is 450 wide; panel 1 begins there and takes the rest.
+    // Panel 0 is 450 wide; panel 1 begins there and takes the rest but for
+    // the service indicator at the end, which shows a mark.
     HWND status = form.Control(kIdStatusBar1);
     int edges[4] = {};
     const auto parts = SendMessageA(status, SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges));
-    Check(parts == 2 && edges[0] == 450 && edges[1] == -1,
+    Check(parts == 3 && edges[0] == 450 && edges[1] > 450 && edges[1] < 687 - 16 && edges[2] == -1,
           "status bar parts " + std::to_string(parts) + ": " + std::to_string(edges[0]) + ", " +
-              std::to_string(edges[1]));
+              std::to_string(edges[1]) + ", " + std::to_string(edges[2]));
+    {
+        char mark[64] = {};
+        SendMessageA(status, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(mark));
+        CheckText(mark, "OS", "the service indicator's mark");
+        // The full text is the indicator's tooltip, for the eye and for
+        // screen readers.
+        char text[512] = {};
+        TTTOOLINFOA tool{};
+        tool.cbSize = TTTOOLINFOA_V2_SIZE;
+        tool.hwnd = status;
+        tool.uId = 2;
+        tool.lpszText = text;
+        SendMessageA(tooltip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+        CheckText(text, "OpenSky: anonymous: 400 credits a day\nDouble-click for the account dialog.",
+                  "the service indicator's tooltip");
+        RECT part{};
+        tool.lpszText = text;
+        Check(SendMessageA(tooltip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool)) &&
+                  SendMessageA(status, SB_GETRECT, 2, reinterpret_cast<LPARAM>(&part)) && EqualRect(&tool.rect, &part),
+              "the service indicator's tooltip covers its panel");
+        // The keyboard's way to the account dialog: the system menu.
+        char entry[64] = {};
+        HMENU menu = GetSystemMenu(window, FALSE);
+        GetMenuStringA(menu, GetMenuItemCount(menu) - 1, entry, sizeof entry, MF_BYPOSITION);
+        CheckText(entry, "&Account...", "the system menu's last entry");
+    }
     for (int panel = 0; panel < 2; ++panel) {
         char text[256] = {};
         SendMessageA(status, SB_GETTEXTA, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text));
