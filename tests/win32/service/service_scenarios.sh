@@ -39,10 +39,11 @@ trap - EXIT
 for _ in $(seq 50); do [ -s "$work/counts.txt" ] && grep -q '^down ' "$work/counts.txt" && break; sleep 0.1; done
 echo "--- the fake service's counts"
 cat "$work/counts.txt"
-# What the service saw: two sign-ins and three queries, none refused; one
+# What the service saw: two sign-ins and three queries, none refused, and
+# the account dialog's two trials (one with a wrong secret); one
 # query and one more after the 429's wait; three failures, then one after
 # the back-off.
-for wanted in "renewal tokens 2 states 3 refused 0" "quota tokens 0 states 2 refused 0" \
+for wanted in "renewal tokens 4 states 3 refused 0" "quota tokens 0 states 2 refused 0" \
               "down tokens 0 states 4 refused 0"; do
   grep -qx "$wanted" "$work/counts.txt" || { echo "FAILED: the service counted not \"$wanted\""; status=1; }
 done

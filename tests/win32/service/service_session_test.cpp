@@ -16,13 +16,16 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "account_dialog_win32.h"
 #include "credential_store.h"
 #include "main_window.h"
 #include "poll.h"
 #include "service_settings.h"
 #include "test_station.h"
+#include "window_ids.h"
 
 namespace {
 
@@ -233,6 +236,100 @@ TEST_F(ServiceSessionTest, ServiceUnavailableBacksOff)
     now += seconds(30);
     Poll();
     EXPECT_EQ(CallsTo(service.statesBase), 4) << "the back-off did not grow";
+}
+
+// Plays the operator in the account dialog from a thread of its own while
+// the window's thread runs the dialog: each step is a button to press, then
+// the result text awaited.
+struct DialogStep {
+    int button;
+    std::string clientId; // typed first unless empty
+    std::string secret;
+    std::string awaited; // the result text to wait for; empty: none
+};
+
+std::string ItemText(HWND dialog, int id)
+{
+    char text[512] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+std::vector<std::string> Operate(const std::vector<DialogStep>& steps)
+{
+    std::vector<std::string> results;
+    HWND dialog = nullptr;
+    for (int i = 0; i < 200 && !dialog; ++i, Sleep(50))
+        dialog = FindWindowA("#32770", AccountDialog::kTitle);
+    if (!dialog)
+        return {"no account dialog"};
+    for (const DialogStep& step : steps) {
+        if (!step.clientId.empty()) {
+            SetDlgItemTextA(dialog, AccountDialog::kIdClientId, step.clientId.c_str());
+            SetDlgItemTextA(dialog, AccountDialog::kIdSecret, step.secret.c_str());
+        }
+        SendMessageA(GetDlgItem(dialog, step.button), BM_CLICK, 0, 0);
+        std::string result = ItemText(dialog, AccountDialog::kIdResult);
+        for (int i = 0; i < 400 && !step.awaited.empty() && result != step.awaited; ++i, Sleep(50))
+            result = ItemText(dialog, AccountDialog::kIdResult);
+        results.push_back(result);
+    }
+    SendMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    return results;
+}
+
+TEST_F(ServiceSessionTest, AccountDialogFromTheIndicatorAndTheSystemMenu)
+{
+    const Service& service = services["renewal"];
+    Open(service);
+    const std::string typedSecret = "typed-secret-never-written";
+
+    // A double click on the service indicator opens it: Test signs in
+    // once, apart from the poll; then the account is used for this run.
+    std::vector<std::string> results;
+    std::thread operatorThread([&] {
+        results = Operate({
+            {AccountDialog::kIdTest, "field-day-client", "wrong-secret", "OpenSky: sign-in refused: invalid client"},
+            {AccountDialog::kIdTest, "field-day-client", kSecret, "Sign-in works: the service gave a token."},
+            {AccountDialog::kIdThisRun, "field-day-client", typedSecret, ""},
+        });
+    });
+    HWND bar = form.Control(kIdStatusBar1);
+    RECT part{};
+    SendMessageA(bar, SB_GETRECT, static_cast<WPARAM>(StatusIndicators::kFirstPart + form.ServiceIndicator()),
+                 reinterpret_cast<LPARAM>(&part));
+    const LPARAM middle = MAKELPARAM((part.left + part.right) / 2, (part.top + part.bottom) / 2);
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    SendMessageA(bar, WM_LBUTTONUP, 0, middle);
+    SendMessageA(bar, WM_LBUTTONDBLCLK, MK_LBUTTON, middle);
+    SendMessageA(bar, WM_LBUTTONUP, 0, middle);
+    operatorThread.join();
+    ASSERT_EQ(results.size(), 3u) << (results.empty() ? "" : results[0]);
+    EXPECT_EQ(results[0], "OpenSky: sign-in refused: invalid client");
+    EXPECT_EQ(results[1], "Sign-in works: the service gave a token.");
+    EXPECT_EQ(results[2], "Signed in for this run only; nothing was stored. The next query signs in.");
+    ASSERT_TRUE(form.service().GetCredentials());
+    EXPECT_EQ(form.service().GetCredentials()->clientSecret, typedSecret);
+    EXPECT_EQ(Status(), "OpenSky: signing in as field-day-client at the next query");
+    EXPECT_EQ(CredentialStore::Load().outcome, CredentialStore::Outcome::NotFound);
+    // The trials went through curl like the poll, the secret on its input.
+    EXPECT_EQ(CallsTo(service.tokenUrl), 2);
+
+    // The keyboard's way, the system menu's entry: Sign out.
+    std::thread signOut([&] { results = Operate({{AccountDialog::kIdSignOut, "", "", ""}}); });
+    SendMessageA(form.Window(), WM_SYSCOMMAND, StatusIndicators::kFirstCommand, 0);
+    signOut.join();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], "Signed out and removed from the secret store; polling anonymously.");
+    EXPECT_FALSE(form.service().GetCredentials());
+    EXPECT_EQ(Status(), "OpenSky: anonymous: 400 credits a day");
+
+    SendMessageA(form.Window(), WM_CLOSE, 0, 0);
+    for (const std::string& call : CurlCalls()) {
+        EXPECT_EQ(call.find(kSecret), std::string::npos) << call;
+        EXPECT_EQ(call.find("wrong-secret"), std::string::npos) << call;
+    }
+    EXPECT_EQ(FileText("Avistrel.ini").find(typedSecret), std::string::npos);
 }
 
 } // namespace
