@@ -72,8 +72,6 @@ void StatusIndicators::Set(int index, const std::string& mark, const std::string
         return;
     const WPARAM part = static_cast<WPARAM>(kFirstPart + index);
     SendMessageA(bar_, SB_SETTEXTA, part, reinterpret_cast<LPARAM>(mark.c_str()));
-    // The bar's own tip, which accessibility tools read for the part.
-    SendMessageA(bar_, SB_SETTIPTEXTA, part, reinterpret_cast<LPARAM>(fullText.c_str()));
     if (tooltip_) {
         const std::string tip = indicator.tipNote.empty() ? fullText : fullText + "\n" + indicator.tipNote;
         TTTOOLINFOA tool = PartTool(bar_, kFirstPart + index);

@@ -22,6 +22,7 @@
 #include "account_dialog_win32.h"
 #include "credential_store.h"
 #include "main_window.h"
+#include "message_pump.h"
 #include "poll.h"
 #include "service_settings.h"
 #include "test_station.h"
@@ -192,13 +193,19 @@ TEST_F(ServiceSessionTest, RateLimitWaitsWithoutQueryingAndCountsDown)
     EXPECT_NE(first.find("(in 10:00)"), std::string::npos) << first;
 
     // Polls inside the wait ask nothing; the countdown moves.
-    for (const int step : {10, 100, 489}) {
+    for (const int step : {10, 100, 488}) {
         now += seconds(step);
         Poll();
         EXPECT_EQ(CallsTo(service.statesBase), 1) << "after " << step << " s more";
     }
-    EXPECT_NE(Status(), first);
-    EXPECT_NE(Status().find("(in 0:01)"), std::string::npos) << Status();
+    // The window's once-a-second clock counts down between polls by itself.
+    const std::string beforeTick = form.Indicators().FullText(form.ServiceIndicator());
+    now += seconds(1);
+    WaitPumping(1500, PumpEvents::All);
+    const std::string afterTick = form.Indicators().FullText(form.ServiceIndicator());
+    EXPECT_NE(afterTick, beforeTick);
+    EXPECT_NE(afterTick.find("(in 0:01)"), std::string::npos) << afterTick;
+    EXPECT_NE(afterTick, first);
     // The wait over, the next poll asks again.
     now += seconds(2);
     Poll();
