@@ -32,7 +32,8 @@ if [ ! -f "$addresses" ]; then
 fi
 
 status=0
-(cd "$work" && AVISTREL_FAKE_SERVICES=$(winepath -w "$addresses" 2>/dev/null || echo "$addresses") \
+# Wine's drive Z: is the root of this file system.
+(cd "$work" && AVISTREL_FAKE_SERVICES="Z:$addresses" \
   bash "$here/../wine_test.sh" 240 "$program" --gtest_color=no) || status=$?
 stop_host
 trap - EXIT
