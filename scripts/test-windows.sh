@@ -23,15 +23,17 @@ wine_prefix_init "$WINEPREFIX"
 export AVISTREL_WINEPREFIX=$WINEPREFIX
 echo "Wine prefix ready: $((SECONDS - start)) s"
 
-ctest --test-dir build-windows --output-on-failure -j "$jobs"
-echo "Tests under wine: $((SECONDS - start)) s"
-
-# The Linux side of the round trip comes from the normal build tree.
+# The native helpers come from the normal build tree: the Linux side of the
+# settings round trip, and the fake service the Windows program polls.
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DAVISTREL_BUILD_TESTS=ON -DAVISTREL_BUILD_BENCH=OFF
 fi
-cmake --build build -j "$jobs" --target avistrel_settings_roundtrip_native
+cmake --build build -j "$jobs" --target avistrel_settings_roundtrip_native avistrel_fake_opensky_host
+
+ctest --test-dir build-windows --output-on-failure -j "$jobs"
+echo "Tests under wine: $((SECONDS - start)) s"
+
 bash tests/win32/settings_roundtrip.sh build-windows/bin/avistrel_settings_roundtrip.exe \
   build/tests/avistrel_settings_roundtrip_native
 echo "Windows stage: $((SECONDS - start)) s"

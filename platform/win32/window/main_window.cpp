@@ -109,7 +109,10 @@ SIZE FrameSize(int clientWidth, int clientHeight)
 
 } // namespace
 
-TForm1::TForm1(Publisher publish) : publish_(std::move(publish)) {}
+TForm1::TForm1(Publisher publish) : publish_(std::move(publish))
+{
+    station_.source = &source_;
+}
 
 TForm1::~TForm1()
 {
@@ -137,6 +140,7 @@ bool TForm1::Create(HINSTANCE instance, int show)
     });
     if (!form_)
         return false;
+    StartService();
     sky_ = std::make_unique<SkyLink>(station_, form_, [this](int number) {
         RunHandler([&] { ::ChooseTrackNumber(station_, number); });
     });
@@ -144,13 +148,10 @@ bool TForm1::Create(HINSTANCE instance, int show)
     rotator_ = std::make_unique<RotatorLink>(station_, indicators_, form_);
     rotator_->onChanged = [this] { ShowRotatorInSky(); };
     ShowRotatorInSky();
-    // The sky view and the rotator's dialog in the system menu too, for the
-    // keyboard (Alt+Space).
-    if (HMENU system = GetSystemMenu(form_, FALSE)) {
-        AppendMenuA(system, MF_SEPARATOR, 0, nullptr);
+    // The sky view in the system menu too, for the keyboard (Alt+Space),
+    // after the indicators' entries.
+    if (HMENU system = GetSystemMenu(form_, FALSE))
         AppendMenuA(system, MF_STRING, kSkyMenuCommand, "&Sky view\tF2");
-        AppendMenuA(system, MF_STRING, kSysCommandRotator, "&Rotator...");
-    }
     ShowWindow(form_, show);
     UpdateWindow(form_);
     SetFocus(Edit1);
@@ -251,7 +252,7 @@ void TForm1::CreateComponents()
     // that the published value is never cut.
     int edges[] = {kStatusPanel0Width, -1};
     SendMessageA(StatusBar1, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
-    indicators_.Attach(StatusBar1, tooltip_, kStatusPanel0Width);
+    indicators_.Attach(StatusBar1, tooltip_, form_);
 
     rawLines_.Attach(Memo1);
     trackLines_.Attach(Memo2);
@@ -462,26 +463,30 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             ToggleSky();
             return 0;
         }
-        if ((wParam & 0xFFF0) == kSysCommandRotator && rotator_) {
-            rotator_->OpenDialog();
+        if (indicators_.SystemCommand(wParam))
             return 0;
-        }
         break;
     case WM_NOTIFY: {
-        if (lParam && indicators_.OnNotify(*reinterpret_cast<const NMHDR*>(lParam)))
-            return 0;
-        // A double click on panel 0 shows or hides the sky view.
+        // A double click on panel 0 shows or hides the sky view; one on an
+        // indicator opens what stands behind it.
         const auto* notice = reinterpret_cast<const NMMOUSE*>(lParam);
-        if (notice->hdr.hwndFrom == StatusBar1 && notice->hdr.code == static_cast<UINT>(NM_DBLCLK) &&
-            notice->dwItemSpec == 0) {
-            ToggleSky();
-            return TRUE;
+        if (notice->hdr.hwndFrom == StatusBar1 && notice->hdr.code == static_cast<UINT>(NM_DBLCLK)) {
+            if (notice->dwItemSpec == 0) {
+                ToggleSky();
+                return TRUE;
+            }
+            if (indicators_.DoubleClicked(static_cast<int>(notice->dwItemSpec)))
+                return TRUE;
         }
         break;
     }
     case WM_TIMER:
         if (wParam == kPollTimerId) {
             RunHandler([this] { RunPoll(station_); });
+            return 0;
+        }
+        if (wParam == kServiceClockTimerId) {
+            RefreshServiceStatus();
             return 0;
         }
         break;
@@ -512,6 +517,7 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DESTROY:
         KillTimer(form_, kPollTimerId);
+        KillTimer(form_, kServiceClockTimerId);
         PostQuitMessage(0);
         return 0;
     default:
@@ -720,10 +726,6 @@ void TForm1::SetTimerEnabled(bool enabled)
     else
         KillTimer(form_, kPollTimerId);
 }
-
-// This window has no service panel: the plain source says nothing between
-// polls that the lists and panel 0 do not already show.
-void TForm1::SetServiceStatus(const std::string&) {}
 
 void TForm1::SetDdeItemText(const std::string& text)
 {

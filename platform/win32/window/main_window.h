@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "feed_answer_source.h"
 #include "list_control.h"
 #include "station.h"
 #include "status_indicators.h"
@@ -64,6 +65,19 @@ public:
     void SetDdeItemText(const std::string& text) override;
     void SetAircraft(const std::vector<AircraftRecord>& aircraft) override;
 
+    // The status bar's indicators after panel 1 (status_indicators.h):
+    // a short mark, the full text as tooltip, an action by double click and
+    // by a system menu entry. Call after Create.
+    int AddIndicator(const std::string& menuEntry, const std::string& tipNote, StatusIndicators::Action action);
+    void SetIndicator(int index, const std::string& mark, const std::string& fullText);
+    const StatusIndicators& Indicators() const { return indicators_; }
+
+    // The service over the whole operating day (service_link.cpp).
+    ServiceSession& service() { return source_.Session(); }
+    int ServiceIndicator() const { return serviceIndicator_; }
+    void RefreshServiceStatus();
+    void OpenAccountDialog();
+
 private:
     static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
@@ -91,6 +105,10 @@ private:
 
     Publisher publish_;
     Station station_{*this};
+    FeedAnswerSource source_;
+    StatusIndicators indicators_;
+    int serviceIndicator_ = -1;
+    void StartService();
     HWND form_ = nullptr;
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr; // when the window was last left
@@ -119,7 +137,6 @@ private:
     std::unique_ptr<SkyLink> sky_;
     void ToggleSky();
     void ShowRotatorInSky();
-    // The status bar's indicators, and the rotator behind one of them.
-    StatusIndicators indicators_;
+    // The rotator behind one of the indicators.
     std::unique_ptr<RotatorLink> rotator_;
 };

@@ -11,7 +11,6 @@ constexpr UINT_PTR kSessionTimer = 1;
 constexpr UINT_PTR kPredictTimer = 2;
 constexpr unsigned kPredictTickMs = 1000;
 // Room for the mark and its square.
-constexpr int kIndicatorWidth = 56;
 
 StatusIndicators::Condition ConditionOf(RotatorSession::State state)
 {
@@ -50,7 +49,7 @@ RotatorLink::RotatorLink(Station& station, StatusIndicators& indicators, HWND ow
         else
             timers_.Stop(kPredictTimer);
     };
-    part_ = indicators_.Add("ROT", kIndicatorWidth, [this] { OpenDialog(); });
+    part_ = indicators_.Add("&Rotator...", "Double-click to set up the rotator.", [this] { OpenDialog(); });
     station_.publicationListener = &steering_;
     session_.Configure(ReadRotatorOptions(LoadRotatorSettings(station_.settings)));
     ShowStatus();
@@ -103,8 +102,7 @@ void RotatorLink::ShowStatus()
     const std::string held = steering_.HoldText();
     if (!held.empty())
         full += "\n" + held;
-    full += "\nDouble-click to set up the rotator.";
-    indicators_.Show(part_, ConditionOf(session_.state()), full);
+    indicators_.Set(part_, "ROT", full, ConditionOf(session_.state()));
     if (onChanged)
         onChanged();
 }

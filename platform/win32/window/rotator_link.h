@@ -53,6 +53,3 @@ private:
     bool inDialog_ = false;
 };
 
-// The system menu's entry for the rotator dialog (a multiple of 16 below
-// 0xF000, as system commands must be).
-inline constexpr UINT kSysCommandRotator = 0x0510;

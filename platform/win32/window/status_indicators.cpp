@@ -2,16 +2,17 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
+#include "form_layout.h"
 #include "wide_text.h"
 
 namespace {
 
+constexpr int kMarkPadding = 12;
+constexpr int kIndicatorMinWidth = 24;
 constexpr int kIconSize = 12;
-// The first part index the indicators take: after panels 0 and 1.
-constexpr int kFirstPart = 2;
-// Tool ids in the shared tooltip control, clear of the window handles that
-// the form's hints use as ids.
-constexpr UINT_PTR kToolBase = 0x5100;
+constexpr int kIconRoom = kIconSize + 6;
 
 COLORREF ColourOf(StatusIndicators::Condition condition)
 {
@@ -19,7 +20,8 @@ COLORREF ColourOf(StatusIndicators::Condition condition)
     case StatusIndicators::Condition::Good: return RGB(46, 160, 67);
     case StatusIndicators::Condition::Waiting: return RGB(235, 170, 0);
     case StatusIndicators::Condition::Fault: return RGB(215, 45, 45);
-    case StatusIndicators::Condition::Off: break;
+    case StatusIndicators::Condition::Off:
+    case StatusIndicators::Condition::None: break;
     }
     return RGB(160, 160, 160);
 }
@@ -51,6 +53,16 @@ HICON SquareIcon(COLORREF colour)
     return icon;
 }
 
+// A tooltip tool over one part of the bar, by the part's number.
+TTTOOLINFOA PartTool(HWND bar, int part)
+{
+    TTTOOLINFOA tool{};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.hwnd = bar;
+    tool.uId = static_cast<UINT_PTR>(part);
+    return tool;
+}
+
 } // namespace
 
 StatusIndicators::~StatusIndicators()
@@ -58,16 +70,6 @@ StatusIndicators::~StatusIndicators()
     for (HICON icon : icons_)
         if (icon)
             DestroyIcon(icon);
-}
-
-void StatusIndicators::Attach(HWND statusBar, HWND tooltip, int panel0Width)
-{
-    bar_ = statusBar;
-    tooltip_ = tooltip;
-    panel0Width_ = panel0Width;
-    // The full texts have lines of their own.
-    if (tooltip_)
-        SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 600);
 }
 
 HICON StatusIndicators::IconOf(Condition condition)
@@ -78,104 +80,153 @@ HICON StatusIndicators::IconOf(Condition condition)
     return icon;
 }
 
-int StatusIndicators::Add(const std::string& mark, int width, std::function<void()> onDoubleClick)
+void StatusIndicators::Attach(HWND statusBar, HWND tooltip, HWND form)
 {
-    const int part = kFirstPart + static_cast<int>(indicators_.size());
-    indicators_.push_back({part, mark, width, std::move(onDoubleClick), {}, Condition::Off});
+    bar_ = statusBar;
+    tooltip_ = tooltip;
+    form_ = form;
     Layout();
-    if (tooltip_ && bar_) {
-        TTTOOLINFOW tool{};
-        tool.cbSize = TTTOOLINFOW_V2_SIZE;
-        tool.uFlags = TTF_SUBCLASS;
-        tool.hwnd = bar_;
-        tool.uId = kToolBase + static_cast<UINT_PTR>(part);
-        tool.lpszText = const_cast<wchar_t*>(L"");
-        SendMessageW(bar_, SB_GETRECT, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(&tool.rect));
-        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
-    Show(part, Condition::Off, mark);
-    return part;
 }
 
-void StatusIndicators::Show(int part, Condition condition, const std::string& full)
+int StatusIndicators::Add(const std::string& menuEntry, const std::string& tipNote, Action action)
 {
-    for (Indicator& indicator : indicators_) {
-        if (indicator.part != part)
-            continue;
-        indicator.condition = condition;
-        indicator.full = full;
-        if (!bar_)
-            return;
-        const std::wstring mark = WideFromUtf8(indicator.mark).value_or(L"");
-        SendMessageW(bar_, SB_SETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(mark.c_str()));
-        SendMessageW(bar_, SB_SETICON, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(IconOf(condition)));
-        std::wstring tip = WideFromUtf8(full).value_or(L"");
-        if (tooltip_) {
-            TTTOOLINFOW tool{};
-            tool.cbSize = TTTOOLINFOW_V2_SIZE;
-            tool.hwnd = bar_;
-            tool.uId = kToolBase + static_cast<UINT_PTR>(part);
-            tool.lpszText = tip.data();
-            SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    Indicator indicator;
+    indicator.tipNote = tipNote;
+    indicator.action = std::move(action);
+    const int index = Count();
+    if (!menuEntry.empty() && form_) {
+        indicator.command = kFirstCommand + static_cast<UINT>(index) * 0x10U;
+        if (HMENU menu = GetSystemMenu(form_, FALSE)) {
+            if (index == 0)
+                AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuA(menu, MF_STRING, indicator.command, menuEntry.c_str());
         }
-        return;
     }
+    indicators_.push_back(std::move(indicator));
+    if (tooltip_ && bar_) {
+        TTTOOLINFOA tool = PartTool(bar_, kFirstPart + index);
+        tool.uFlags = TTF_SUBCLASS;
+        tool.lpszText = const_cast<char*>("");
+        SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+        // Several lines: the full text and what a double click does.
+        SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, 600);
+    }
+    Layout();
+    return index;
+}
+
+void StatusIndicators::Set(int index, const std::string& mark, const std::string& fullText, Condition condition)
+{
+    if (index < 0 || index >= Count())
+        return;
+    Indicator& indicator = indicators_[static_cast<std::size_t>(index)];
+    if (indicator.mark == mark && indicator.fullText == fullText && indicator.condition == condition)
+        return;
+    const int oldWidth = MarkWidth(indicator);
+    indicator.mark = mark;
+    indicator.fullText = fullText;
+    indicator.condition = condition;
+    if (!bar_)
+        return;
+    const WPARAM part = static_cast<WPARAM>(kFirstPart + index);
+    SendMessageA(bar_, SB_SETTEXTA, part, reinterpret_cast<LPARAM>(mark.c_str()));
+    SendMessageA(bar_, SB_SETICON, part,
+                 reinterpret_cast<LPARAM>(condition == Condition::None ? nullptr : IconOf(condition)));
+    if (tooltip_) {
+        // Wide: the rotator's texts hold degree signs and arrows.
+        const std::string tip = indicator.tipNote.empty() ? fullText : fullText + "\n" + indicator.tipNote;
+        std::wstring wide = WideFromUtf8(tip).value_or(L"");
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = bar_;
+        tool.uId = static_cast<UINT_PTR>(kFirstPart + index);
+        tool.lpszText = wide.data();
+        SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    if (MarkWidth(indicator) != oldWidth)
+        Layout();
+}
+
+std::string StatusIndicators::Mark(int index) const
+{
+    return index >= 0 && index < Count() ? indicators_[static_cast<std::size_t>(index)].mark : std::string();
+}
+
+std::string StatusIndicators::FullText(int index) const
+{
+    return index >= 0 && index < Count() ? indicators_[static_cast<std::size_t>(index)].fullText : std::string();
+}
+
+int StatusIndicators::MarkWidth(const Indicator& indicator) const
+{
+    const std::string& mark = indicator.mark;
+    const int icon = indicator.condition == Condition::None ? 0 : kIconRoom;
+    if (!bar_)
+        return kIndicatorMinWidth + icon;
+    HDC dc = GetDC(bar_);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(bar_, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, mark.c_str(), static_cast<int>(mark.size()), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(bar_, dc);
+    return std::max(kIndicatorMinWidth, static_cast<int>(size.cx) + kMarkPadding) + icon;
 }
 
 void StatusIndicators::Layout()
 {
-    if (!bar_ || indicators_.empty())
+    if (!bar_)
         return;
     RECT client;
     GetClientRect(bar_, &client);
-    std::vector<int> edges{panel0Width_};
-    int right = client.right;
+    // The size grip's corner stays free of the last indicator's mark.
+    int right = client.right - GetSystemMetrics(SM_CXVSCROLL);
+    std::vector<int> widths;
     for (const Indicator& indicator : indicators_)
-        right -= indicator.width;
-    // Panel 1 takes what the indicators leave, and at least nothing.
-    edges.push_back(right > panel0Width_ ? right : panel0Width_);
-    for (std::size_t i = 0; i + 1 < indicators_.size(); ++i) {
-        right += indicators_[i].width;
-        edges.push_back(right);
-    }
-    edges.push_back(-1);
-    SendMessageW(bar_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+        widths.push_back(MarkWidth(indicator));
+    int indicatorsWidth = 0;
+    for (int width : widths)
+        indicatorsWidth += width;
+    std::vector<int> edges{kStatusPanel0Width, std::max(kStatusPanel0Width, right - indicatorsWidth)};
+    for (int width : widths)
+        edges.push_back(edges.back() + width);
+    if (!widths.empty())
+        edges.back() = -1;
+    else
+        edges[1] = -1;
+    SendMessageA(bar_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+    UpdateTools();
+}
+
+void StatusIndicators::UpdateTools()
+{
     if (!tooltip_)
         return;
-    for (const Indicator& indicator : indicators_) {
-        TTTOOLINFOW tool{};
-        tool.cbSize = TTTOOLINFOW_V2_SIZE;
-        tool.hwnd = bar_;
-        tool.uId = kToolBase + static_cast<UINT_PTR>(indicator.part);
-        SendMessageW(bar_, SB_GETRECT, static_cast<WPARAM>(indicator.part), reinterpret_cast<LPARAM>(&tool.rect));
-        SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+    for (int index = 0; index < Count(); ++index) {
+        TTTOOLINFOA tool = PartTool(bar_, kFirstPart + index);
+        SendMessageA(bar_, SB_GETRECT, static_cast<WPARAM>(kFirstPart + index), reinterpret_cast<LPARAM>(&tool.rect));
+        SendMessageA(tooltip_, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tool));
     }
 }
 
-bool StatusIndicators::OnNotify(const NMHDR& header)
+bool StatusIndicators::DoubleClicked(int part)
 {
-    if (header.hwndFrom != bar_ || header.code != NM_DBLCLK)
+    const int index = part - kFirstPart;
+    if (index < 0 || index >= Count())
         return false;
-    const auto& mouse = reinterpret_cast<const NMMOUSE&>(header);
-    const Indicator* indicator = Find(static_cast<int>(mouse.dwItemSpec));
-    if (!indicator || !indicator->onDoubleClick)
-        return false;
-    // A copy: the dialog it opens may add or change indicators.
-    std::function<void()> run = indicator->onDoubleClick;
-    run();
+    if (const Action& action = indicators_[static_cast<std::size_t>(index)].action)
+        action();
     return true;
 }
 
-std::string StatusIndicators::FullText(int part) const
+bool StatusIndicators::SystemCommand(WPARAM command)
 {
-    const Indicator* indicator = Find(part);
-    return indicator ? indicator->full : std::string();
-}
-
-const StatusIndicators::Indicator* StatusIndicators::Find(int part) const
-{
-    for (const Indicator& indicator : indicators_)
-        if (indicator.part == part)
-            return &indicator;
-    return nullptr;
+    const UINT wanted = static_cast<UINT>(command) & 0xFFF0U;
+    for (const Indicator& indicator : indicators_) {
+        if (indicator.command != 0 && indicator.command == wanted) {
+            if (indicator.action)
+                indicator.action();
+            return true;
+        }
+    }
+    return false;
 }

@@ -6,50 +6,69 @@
 #include <string>
 #include <vector>
 
-// Indicators at the right end of the status bar, after panels 0 and 1: a
-// short mark with a coloured square for the condition, the full text in
-// the part's tooltip, and a double click that opens what stands behind it.
-// The part's own text is what a screen reader reads first; the tooltip
-// holds the rest.
+// The status bar's small panels after panel 1, one per capability (the
+// service, the rotator): a short mark in the panel, the whole text in its
+// tooltip, and an action run by a double click on the panel or by the
+// entry it adds to the window's system menu (Alt+Space), for the keyboard.
 class StatusIndicators {
 public:
-    enum class Condition { Off, Good, Waiting, Fault };
+    using Action = std::function<void()>;
+    // A coloured square in front of the mark, for an indicator with states.
+    enum class Condition { None, Off, Good, Waiting, Fault };
 
     StatusIndicators() = default;
     ~StatusIndicators();
     StatusIndicators(const StatusIndicators&) = delete;
     StatusIndicators& operator=(const StatusIndicators&) = delete;
 
-    // The bar, the tooltip control that shows the full texts, and the
-    // width of panel 0, which stays.
-    void Attach(HWND statusBar, HWND tooltip, int panel0Width);
-    // A new indicator after the others; its part's index.
-    int Add(const std::string& mark, int width, std::function<void()> onDoubleClick);
-    // `full` is UTF-8, for the tooltip and screen readers.
-    void Show(int part, Condition condition, const std::string& full);
-    // The bar was resized: the parts follow.
-    void Layout();
-    // The form's WM_NOTIFY; true when it was an indicator's.
-    bool OnNotify(const NMHDR& header);
+    // The status bar, the form's tooltip control and the form.
+    void Attach(HWND statusBar, HWND tooltip, HWND form);
 
-    // The part's tooltip text as set, UTF-8 (for the tests).
-    std::string FullText(int part) const;
+    // A new indicator after the others; its index for Set. menuEntry is the
+    // system menu's text ("&Account..."), none when empty; tipNote follows
+    // the full text in the tooltip ("Double-click for ...").
+    int Add(const std::string& menuEntry, const std::string& tipNote, Action action);
+
+    // The panel shows mark (and the condition's square); fullText (UTF-8)
+    // is its tooltip and the text a screen reader is given. Unchanged texts
+    // are not set again.
+    void Set(int index, const std::string& mark, const std::string& fullText,
+             Condition condition = Condition::None);
+
+    std::string Mark(int index) const;
+    std::string FullText(int index) const;
+    int Count() const { return static_cast<int>(indicators_.size()); }
+
+    // The bar's parts anew: panel 0 keeps its width, the indicators fit
+    // their marks, panel 1 takes the rest. After a resize and a new mark.
+    void Layout();
+
+    // A double click on the bar (NM_DBLCLK's part) or the system menu's
+    // command; true when it was an indicator's.
+    bool DoubleClicked(int part);
+    bool SystemCommand(WPARAM command);
+
+    // The first indicator's status bar part: after panel 0 and panel 1.
+    static constexpr int kFirstPart = 2;
+    // System menu commands: the low four bits are Windows' own.
+    static constexpr UINT kFirstCommand = 0x7100;
 
 private:
     struct Indicator {
-        int part;
         std::string mark;
-        int width;
-        std::function<void()> onDoubleClick;
-        std::string full;
-        Condition condition = Condition::Off;
+        std::string fullText;
+        std::string tipNote;
+        Condition condition = Condition::None;
+        Action action;
+        UINT command = 0;
     };
-    const Indicator* Find(int part) const;
+    int MarkWidth(const Indicator& indicator) const;
     HICON IconOf(Condition condition);
+    void UpdateTools();
 
     HWND bar_ = nullptr;
     HWND tooltip_ = nullptr;
-    int panel0Width_ = 0;
+    HWND form_ = nullptr;
     std::vector<Indicator> indicators_;
-    HICON icons_[4] = {};
+    HICON icons_[5] = {};
 };

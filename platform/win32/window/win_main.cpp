@@ -2,13 +2,19 @@
 
 #include <commctrl.h>
 
+#include <optional>
 #include <string>
 
 #include "ddeml_server.h"
 #include "main_window.h"
+#include "program_options.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
 {
+    // --help, --version and the credentials' options end here, windowless.
+    if (const std::optional<int> code = RunProgramOptions())
+        return *code;
+
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_BAR_CLASSES | ICC_STANDARD_CLASSES;

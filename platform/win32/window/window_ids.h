@@ -42,3 +42,5 @@ inline constexpr unsigned kSkyMenuCommand = 0x0100;
 
 // SetTimer identifier of OpenSkyTimer on the form.
 inline constexpr unsigned kPollTimerId = 1;
+// The service indicator's countdown between polls, once a second.
+inline constexpr unsigned kServiceClockTimerId = 2;

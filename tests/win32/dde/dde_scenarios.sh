@@ -47,7 +47,8 @@ address="${base}lamin=46.0292&lomin=10.9250&lamax=47.4292&lomax=12.3250"
 track1='DLH4AB/20.8/5.0/107.8'
 track2='SWR123/47.7/5.5/83.5'
 
-# Every call of curl.exe had exactly two arguments: --url and the address.
+# Every call of curl.exe asked for the address last (--url and it) and read
+# its further options (a token, a secret) from standard input: "--config -".
 check_curl_calls() {
   local calls
   calls=$(grep -c '^call ' "$1" 2>/dev/null)
@@ -56,10 +57,11 @@ check_curl_calls() {
     return 1
   fi
   if ! awk -v address="$2" '
-      /^call / { if (left != 0 || $2 != 2) bad = 1; left = $2; at = 0; next }
-      { at++; left--; if ((at == 1 && $0 != "--url") || (at == 2 && $0 != address)) bad = 1 }
-      END { exit (bad || left != 0) }' "$1"; then
-    echo "FAILED: curl.exe was not given exactly --url and $2"
+      function close_call() { if (n > 0 && (args[n - 1] != "--url" || args[n] != address || !stdin)) bad = 1 }
+      /^call / { if (left != 0) bad = 1; close_call(); left = $2; n = 0; stdin = 0; next }
+      { left--; args[++n] = $0; if (n > 1 && args[n - 1] == "--config" && $0 == "-") stdin = 1 }
+      END { close_call(); exit (bad || left != 0) }' "$1"; then
+    echo "FAILED: curl.exe was not given --config - and, last, --url and $2"
     return 1
   fi
 }

@@ -105,33 +105,43 @@ bool Hint(HWND tooltip, HWND control, std::string& hint)
 // The rotator's indicator: its mark, and a tooltip over exactly its part
 // with the full status and how to open the dialog; the dialog is in the
 // system menu too, for the keyboard.
+// The system menu's command of the entry with this text; 0 when none has it.
+UINT MenuCommand(HMENU menu, const char* text)
+{
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char entry[64] = {};
+        GetMenuStringA(menu, static_cast<UINT>(i), entry, sizeof entry, MF_BYPOSITION);
+        if (std::string(entry) == text)
+            return GetMenuItemID(menu, i);
+    }
+    return 0;
+}
+
+// The service's indicator is part 2, the rotator's part 3.
+constexpr int kRotatorPart = 3;
+
 void CheckRotatorIndicator(HWND tooltip, HWND status)
 {
     char mark[64] = {};
-    SendMessageA(status, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(mark));
+    SendMessageA(status, SB_GETTEXTA, kRotatorPart, reinterpret_cast<LPARAM>(mark));
     CheckText(mark, "ROT", "the rotator indicator's mark");
     RECT part{};
-    SendMessageA(status, SB_GETRECT, 2, reinterpret_cast<LPARAM>(&part));
-    bool found = false;
-    const auto count = SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0);
-    for (WPARAM i = 0; i < static_cast<WPARAM>(count); ++i) {
-        char text[512] = {};
-        TTTOOLINFOA tool{};
-        tool.cbSize = TTTOOLINFOA_V2_SIZE;
-        tool.lpszText = text;
-        if (!SendMessageA(tooltip, TTM_ENUMTOOLSA, i, reinterpret_cast<LPARAM>(&tool)) || tool.hwnd != status)
-            continue;
-        found = true;
-        tool.lpszText = text;
-        SendMessageA(tooltip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
-        CheckText(text, "Rotator: off\nDouble-click to set up the rotator.", "the rotator indicator's tooltip");
-        Check(EqualRect(&tool.rect, &part) != FALSE, "the rotator tooltip covers its part");
-    }
-    Check(found, "the rotator indicator has a tooltip");
+    SendMessageA(status, SB_GETRECT, kRotatorPart, reinterpret_cast<LPARAM>(&part));
+    char text[512] = {};
+    TTTOOLINFOA tool{};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.hwnd = status;
+    tool.uId = kRotatorPart;
+    tool.lpszText = text;
+    SendMessageA(tooltip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+    CheckText(text, "Rotator: off\nDouble-click to set up the rotator.", "the rotator indicator's tooltip");
+    tool.lpszText = text;
+    Check(SendMessageA(tooltip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool)) &&
+              EqualRect(&tool.rect, &part) != FALSE,
+          "the rotator tooltip covers its part");
     HWND form = GetParent(status);
-    char entry[64] = {};
-    GetMenuStringA(GetSystemMenu(form, FALSE), kSysCommandRotator, entry, sizeof entry, MF_BYCOMMAND);
-    CheckText(entry, "&Rotator...", "the system menu's rotator entry");
+    const UINT command = MenuCommand(GetSystemMenu(form, FALSE), "&Rotator...");
+    Check(command != 0, "the system menu has a rotator entry");
 
     // Both ways open the dialog; a timer inside its modal loop cancels it.
     static int opened = 0;
@@ -145,7 +155,7 @@ void CheckRotatorIndicator(HWND tooltip, HWND status)
     const POINT inside{(part.left + part.right) / 2, (part.top + part.bottom) / 2};
     SendMessageA(status, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
     Check(opened == 1, "a double click on the indicator opened the rotator dialog");
-    SendMessageA(form, WM_SYSCOMMAND, kSysCommandRotator, 0);
+    SendMessageA(form, WM_SYSCOMMAND, command, 0);
     Check(opened == 2, "the system menu's entry opened the rotator dialog");
     KillTimer(nullptr, timer);
 }
@@ -313,16 +323,40 @@ void CheckStart(TForm1& form)
         Check(!Hint(tooltip, form.Control(id), hint), "control " + std::to_string(id) + " shows no hint");
     }
 
-    // Panel 0 is 450 wide; panel 1 begins there and takes what the rotator
-    // indicator at the end leaves.
+    // Panel 0 is 450 wide; panel 1 begins there and takes the rest but for
+    // the service's and the rotator's indicators at the end, which show marks.
     HWND status = form.Control(kIdStatusBar1);
-    int edges[4] = {};
-    const auto parts = SendMessageA(status, SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges));
+    int edges[5] = {};
+    const auto parts = SendMessageA(status, SB_GETPARTS, 5, reinterpret_cast<LPARAM>(edges));
     RECT bar{};
     GetClientRect(status, &bar);
-    Check(parts == 3 && edges[0] == 450 && edges[1] > 450 && edges[1] < bar.right && edges[2] == -1,
+    Check(parts == 4 && edges[0] == 450 && edges[1] > 450 && edges[2] > edges[1] && edges[2] < bar.right &&
+              edges[3] == -1,
           "status bar parts " + std::to_string(parts) + ": " + std::to_string(edges[0]) + ", " +
-              std::to_string(edges[1]) + ", " + std::to_string(edges[2]));
+              std::to_string(edges[1]) + ", " + std::to_string(edges[2]) + ", " + std::to_string(edges[3]));
+    {
+        char mark[64] = {};
+        SendMessageA(status, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(mark));
+        CheckText(mark, "OS", "the service indicator's mark");
+        // The full text is the indicator's tooltip, for the eye and for
+        // screen readers.
+        char text[512] = {};
+        TTTOOLINFOA tool{};
+        tool.cbSize = TTTOOLINFOA_V2_SIZE;
+        tool.hwnd = status;
+        tool.uId = 2;
+        tool.lpszText = text;
+        SendMessageA(tooltip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+        CheckText(text, "OpenSky: anonymous: 400 credits a day\nDouble-click for the account dialog.",
+                  "the service indicator's tooltip");
+        RECT part{};
+        tool.lpszText = text;
+        Check(SendMessageA(tooltip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool)) &&
+                  SendMessageA(status, SB_GETRECT, 2, reinterpret_cast<LPARAM>(&part)) && EqualRect(&tool.rect, &part),
+              "the service indicator's tooltip covers its panel");
+        // The keyboard's way to the account dialog: the system menu.
+        Check(MenuCommand(GetSystemMenu(window, FALSE), "&Account...") != 0, "the system menu has an account entry");
+    }
     CheckRotatorIndicator(tooltip, status);
     for (int panel = 0; panel < 2; ++panel) {
         char text[256] = {};

@@ -1,0 +1,66 @@
+// The main window's side of the service session: its indicator in the
+// status bar, the countdown between polls and the account stored in the
+// Credential Manager.
+#include <optional>
+
+#include "account_dialog_win32.h"
+#include "credential_store.h"
+#include "main_window.h"
+#include "receiver_texts.h"
+#include "source_choice.h"
+#include "window_ids.h"
+
+namespace {
+
+// Between polls only a wait's countdown changes.
+constexpr UINT kServiceClockMs = 1000;
+
+} // namespace
+
+int TForm1::AddIndicator(const std::string& menuEntry, const std::string& tipNote, StatusIndicators::Action action)
+{
+    return indicators_.Add(menuEntry, tipNote, std::move(action));
+}
+
+void TForm1::SetIndicator(int index, const std::string& mark, const std::string& fullText)
+{
+    indicators_.Set(index, mark, fullText);
+}
+
+void TForm1::StartService()
+{
+    serviceIndicator_ = AddIndicator("&Account...", "Double-click for the account dialog.", [this] { OpenAccountDialog(); });
+    // Typed into the account dialog first, that choice would stand; at
+    // start nothing is typed yet.
+    const CredentialStore::Result stored = CredentialStore::Load();
+    if (stored.outcome == CredentialStore::Outcome::Done && !source_.Session().GetCredentials())
+        source_.Session().SetCredentials(stored.credentials);
+    RefreshServiceStatus();
+    SetTimer(form_, kServiceClockTimerId, kServiceClockMs, nullptr);
+}
+
+void TForm1::RefreshServiceStatus()
+{
+    // A receiver's text stands until the next poll replaces it; the
+    // service's says nothing about a receiver.
+    if (SourceOfAddress(station_.state.QueryBase) == FeedSource::Receiver) {
+        if (indicators_.FullText(serviceIndicator_).empty())
+            SetServiceStatus(kReceiverNotAskedYet);
+        return;
+    }
+    SetServiceStatus(source_.Session().StatusText(station_.clock()));
+}
+
+void TForm1::SetServiceStatus(const std::string& text)
+{
+    const bool receiver = text.rfind("Receiver", 0) == 0;
+    SetIndicator(serviceIndicator_, receiver ? "RX" : "OS", text);
+}
+
+void TForm1::OpenAccountDialog()
+{
+    AccountDialog dialog(
+        source_.Session(), [this] { return LoadServiceSettings(station_.settings).tokenUrl; }, station_.fetchTimeoutMs,
+        [this] { RefreshServiceStatus(); });
+    dialog.Run(form_);
+}
