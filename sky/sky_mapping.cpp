@@ -75,3 +75,11 @@ std::optional<std::size_t> NearestSkyPoint(const std::vector<SkyPoint>& points, 
     }
     return nearest;
 }
+
+void FitSkyFrame(SkyFrame& frame, double width, double height, double margin)
+{
+    const double side = std::min(width, height);
+    frame.centreX = width / 2.0;
+    frame.centreY = height / 2.0;
+    frame.radius = std::max(0.0, side / 2.0 - margin);
+}

@@ -54,3 +54,41 @@ std::optional<SkyAngles> SkyAnglesAt(const SkyFrame& frame, double x, double y);
 // Index of the point nearest to (x, y) within `reach` pixels; the earlier one
 // wins a tie, as the list's order decides. Empty when none is that close.
 std::optional<std::size_t> NearestSkyPoint(const std::vector<SkyPoint>& points, double x, double y, double reach);
+
+// A picture's disc: centred, as large as the smaller side allows less the
+// margin. Keeps the frame's range.
+void FitSkyFrame(SkyFrame& frame, double width, double height, double margin);
+
+// Where each aircraft of a picture stands: a point per aircraft (empty for
+// one not drawn), and the drawn points with the aircraft each belongs to,
+// for drawing in order and for clicks.
+struct SkyPlacement {
+    std::vector<std::optional<SkyPoint>> points;
+    std::vector<SkyPoint> drawn;
+    std::vector<int> drawnIndex;
+
+    // `aircraft` has members azimuth and elevation, in degrees.
+    template <class Aircraft>
+    void Place(const SkyFrame& frame, const std::vector<Aircraft>& aircraft)
+    {
+        points.clear();
+        drawn.clear();
+        drawnIndex.clear();
+        points.reserve(aircraft.size());
+        for (std::size_t i = 0; i < aircraft.size(); ++i) {
+            points.push_back(SkyPointOf(frame, aircraft[i].azimuth, aircraft[i].elevation));
+            if (points.back()) {
+                drawn.push_back(*points.back());
+                drawnIndex.push_back(static_cast<int>(i));
+            }
+        }
+    }
+
+    // The aircraft whose drawn point is nearest to (x, y) within `reach`.
+    std::optional<int> AircraftAt(double x, double y, double reach) const
+    {
+        if (const auto k = NearestSkyPoint(drawn, x, y, reach))
+            return drawnIndex[*k];
+        return std::nullopt;
+    }
+};

@@ -114,9 +114,9 @@ void SkyView::setRange(SkyRange range)
 
 std::optional<QPointF> SkyView::pointOf(int index) const
 {
-    if (index < 0 || index >= count() || !points_[static_cast<std::size_t>(index)])
+    if (index < 0 || index >= count() || !placement_.points[static_cast<std::size_t>(index)])
         return std::nullopt;
-    const SkyPoint& p = *points_[static_cast<std::size_t>(index)];
+    const SkyPoint& p = *placement_.points[static_cast<std::size_t>(index)];
     return QPointF(p.x, p.y);
 }
 
@@ -143,28 +143,12 @@ void SkyView::choose(int index)
 
 void SkyView::Relayout()
 {
-    const double side = std::min(width(), height());
-    frame_.centreX = width() / 2.0;
-    frame_.centreY = height() / 2.0;
-    frame_.radius = std::max(0.0, side / 2.0 - kMargin);
+    FitSkyFrame(frame_, width(), height(), kMargin);
     DrawBackground();
     PlacePoints();
 }
 
-void SkyView::PlacePoints()
-{
-    points_.clear();
-    drawn_.clear();
-    drawnIndex_.clear();
-    points_.reserve(aircraft_.size());
-    for (std::size_t i = 0; i < aircraft_.size(); ++i) {
-        points_.push_back(SkyPointOf(frame_, aircraft_[i].azimuth, aircraft_[i].elevation));
-        if (points_.back()) {
-            drawn_.push_back(*points_.back());
-            drawnIndex_.push_back(static_cast<int>(i));
-        }
-    }
-}
+void SkyView::PlacePoints() { placement_.Place(frame_, aircraft_); }
 
 void SkyView::DrawBackground()
 {
@@ -274,11 +258,11 @@ void SkyView::DrawMarkers(QPainter& painter)
     const double labelDrop = metrics.height() / 2;
     int chosenIndex = -1;
     painter.setRenderHint(QPainter::Antialiasing, false);
-    for (std::size_t k = 0; k < drawn_.size(); ++k) {
-        const SkyPoint& p = drawn_[k];
-        const auto i = static_cast<std::size_t>(drawnIndex_[k]);
+    for (std::size_t k = 0; k < placement_.drawn.size(); ++k) {
+        const SkyPoint& p = placement_.drawn[k];
+        const auto i = static_cast<std::size_t>(placement_.drawnIndex[k]);
         if (aircraft_[i].number == chosen_) {
-            chosenIndex = drawnIndex_[k]; // drawn last, on top
+            chosenIndex = placement_.drawnIndex[k]; // drawn last, on top
             continue;
         }
         const QColor& colour = p.belowHorizon ? dimmed : text;
@@ -289,7 +273,7 @@ void SkyView::DrawMarkers(QPainter& painter)
     painter.setRenderHint(QPainter::Antialiasing, true);
 
     if (chosenIndex >= 0) {
-        const SkyPoint& p = *points_[static_cast<std::size_t>(chosenIndex)];
+        const SkyPoint& p = *placement_.points[static_cast<std::size_t>(chosenIndex)];
         const QPointF at(p.x, p.y);
         QColor colour = kChosenColour;
         if (p.belowHorizon)
@@ -353,8 +337,8 @@ void SkyView::mousePressEvent(QMouseEvent* event)
         return;
     }
     const QPointF at = event->position();
-    if (const auto k = NearestSkyPoint(drawn_, at.x(), at.y(), kClickReach))
-        choose(drawnIndex_[*k]);
+    if (const auto index = placement_.AircraftAt(at.x(), at.y(), kClickReach))
+        choose(*index);
 }
 
 void SkyView::keyPressEvent(QKeyEvent* event)

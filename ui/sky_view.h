@@ -90,9 +90,7 @@ private:
 
     std::vector<SkyAircraft> aircraft_;
     std::vector<QStaticText> labels_;
-    std::vector<std::optional<SkyPoint>> points_;
-    std::vector<SkyPoint> drawn_;         // the points that are drawn ...
-    std::vector<int> drawnIndex_;         // ... and their aircraft
+    SkyPlacement placement_;
     int chosen_ = 0;
     int current_ = -1;
     std::optional<double> scatterAzimuth_;

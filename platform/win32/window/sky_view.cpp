@@ -249,28 +249,12 @@ void SkyView::FreeBitmaps()
 
 void SkyView::Relayout()
 {
-    const double side = std::min(width_, height_);
-    frame_.centreX = width_ / 2.0;
-    frame_.centreY = height_ / 2.0;
-    frame_.radius = std::max(0.0, side / 2.0 - kSkyMargin);
+    FitSkyFrame(frame_, width_, height_, kSkyMargin);
     DrawBackground();
     PlacePoints();
 }
 
-void SkyView::PlacePoints()
-{
-    points_.clear();
-    drawn_.clear();
-    drawnIndex_.clear();
-    points_.reserve(aircraft_.size());
-    for (std::size_t i = 0; i < aircraft_.size(); ++i) {
-        points_.push_back(SkyPointOf(frame_, aircraft_[i].azimuth, aircraft_[i].elevation));
-        if (points_.back()) {
-            drawn_.push_back(*points_.back());
-            drawnIndex_.push_back(static_cast<int>(i));
-        }
-    }
-}
+void SkyView::PlacePoints() { placement_.Place(frame_, aircraft_); }
 
 void SkyView::DrawBackground()
 {
@@ -408,11 +392,11 @@ void SkyView::DrawMarks(HDC dc) const
     GetTextMetricsW(dc, &metrics);
     const double labelDrop = metrics.tmHeight / 2.0;
     int chosenIndex = -1;
-    for (std::size_t k = 0; k < drawn_.size(); ++k) {
-        const SkyPoint& p = drawn_[k];
-        const auto i = static_cast<std::size_t>(drawnIndex_[k]);
+    for (std::size_t k = 0; k < placement_.drawn.size(); ++k) {
+        const SkyPoint& p = placement_.drawn[k];
+        const auto i = static_cast<std::size_t>(placement_.drawnIndex[k]);
         if (aircraft_[i].number == chosen_) {
-            chosenIndex = drawnIndex_[k]; // drawn last, on top
+            chosenIndex = placement_.drawnIndex[k]; // drawn last, on top
             continue;
         }
         const COLORREF colour = p.belowHorizon ? dimmed : text;
@@ -429,7 +413,7 @@ void SkyView::DrawMarks(HDC dc) const
     }
 
     if (chosenIndex >= 0) {
-        const SkyPoint& p = *points_[static_cast<std::size_t>(chosenIndex)];
+        const SkyPoint& p = *placement_.points[static_cast<std::size_t>(chosenIndex)];
         const DPoint at{p.x, p.y};
         const COLORREF colour = p.belowHorizon ? Blend(kChosenColour, paper, kChosenBelowAlpha) : kChosenColour;
         const Selected pen(dc, SolidPen(colour, 2));
@@ -454,8 +438,8 @@ void SkyView::DrawMarks(HDC dc) const
         }
     }
 
-    if (view_ && GetFocus() == view_ && current_ >= 0 && points_[static_cast<std::size_t>(current_)]) {
-        const SkyPoint& p = *points_[static_cast<std::size_t>(current_)];
+    if (view_ && GetFocus() == view_ && current_ >= 0 && placement_.points[static_cast<std::size_t>(current_)]) {
+        const SkyPoint& p = *placement_.points[static_cast<std::size_t>(current_)];
         const Selected pen(dc, CreatePen(PS_DOT, 1, text));
         Rectangle(dc, Round(p.x - 11), Round(p.y - 11), Round(p.x + 11), Round(p.y + 11));
     }
@@ -525,8 +509,8 @@ LRESULT SkyView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         SetFocus(view_);
         const double x = static_cast<short>(LOWORD(lParam));
         const double y = static_cast<short>(HIWORD(lParam));
-        if (const auto k = NearestSkyPoint(drawn_, x, y, kClickReach))
-            Choose(drawnIndex_[*k]);
+        if (const auto index = placement_.AircraftAt(x, y, kClickReach))
+            Choose(*index);
         return 0;
     }
     case WM_GETDLGCODE:

@@ -82,9 +82,7 @@ private:
     Chooser chooser_;
     KeyHandler keys_;
     std::vector<SkyMark> aircraft_;
-    std::vector<std::optional<SkyPoint>> points_;
-    std::vector<SkyPoint> drawn_;  // the points that are drawn ...
-    std::vector<int> drawnIndex_;  // ... and their aircraft
+    SkyPlacement placement_;
     int chosen_ = 0;
     int current_ = -1;
     std::optional<double> scatterAzimuth_;
