@@ -12,32 +12,18 @@
 #include <numbers>
 #include <utility>
 
+#include "sky_style.h"
 #include "sky_view_accessible.h"
 
 namespace {
 
-// Room outside the horizon ring for N, E, S, W.
-constexpr double kMargin = 18;
-constexpr double kPointRadius = 3;
-constexpr double kChosenRadius = 6;
-// A click this close to a point takes it; about a fingertip on a mouse.
-constexpr double kClickReach = 10;
-constexpr int kDimmedAlpha = 90;
+QColor Rgb(SkyColour colour) { return QColor(colour.red, colour.green, colour.blue); }
 
-const QColor kChosenColour(255, 140, 0);   // orange: stands out on light and dark
-const QColor kScatterColour(30, 144, 255); // the scatter point's direction
-const QColor kRotatorColour(220, 20, 60);  // where the antenna points
+const QColor kChosenColour = Rgb(kSkyChosenColour);
+const QColor kScatterColour = Rgb(kSkyScatterColour);
+const QColor kRotatorColour = Rgb(kSkyRotatorColour);
 
 // Rings with labels, per range: dense near the horizon, where scatter is.
-std::vector<int> RingsOf(SkyRange range)
-{
-    switch (range) {
-    case SkyRange::To10: return {2, 4, 6, 8};
-    case SkyRange::To30: return {5, 10, 15, 20};
-    case SkyRange::To90: return {5, 10, 15, 30, 60};
-    }
-    return {};
-}
 
 } // namespace
 
@@ -143,7 +129,7 @@ void SkyView::choose(int index)
 
 void SkyView::Relayout()
 {
-    FitSkyFrame(frame_, width(), height(), kMargin);
+    FitSkyFrame(frame_, width(), height(), kSkyMargin);
     DrawBackground();
     PlacePoints();
 }
@@ -198,7 +184,7 @@ void SkyView::DrawBackground()
     painter.setPen(line);
     place(QString::number(static_cast<int>(frame_.range)) + QChar(0x00B0),
           QPointF(frame_.centreX + 3, frame_.centreY - 3));
-    for (int elevation : RingsOf(frame_.range)) {
+    for (int elevation : SkyRingsOf(frame_.range)) {
         const double ring = r * SkyRadiusShare(elevation, frame_.range);
         painter.setPen(QPen(faint, 1));
         painter.drawEllipse(centre, ring, ring);
@@ -226,7 +212,7 @@ void SkyView::DrawBackground()
     const std::array<std::pair<int, const char*>, 4> compass = {{{0, "N"}, {90, "E"}, {180, "S"}, {270, "W"}}};
     for (const auto& [az, name] : compass) {
         const double a = az * std::numbers::pi / 180.0;
-        const QPointF at = centre + QPointF(std::sin(a), -std::cos(a)) * (r + kMargin / 2);
+        const QPointF at = centre + QPointF(std::sin(a), -std::cos(a)) * (r + kSkyMargin / 2);
         painter.drawText(QRectF(at.x() - 8, at.y() - 8, 16, 16), Qt::AlignCenter, QLatin1String(name));
     }
 }
@@ -253,7 +239,7 @@ void SkyView::DrawMarkers(QPainter& painter)
 
     const QColor text = palette().color(QPalette::Text);
     QColor dimmed = text;
-    dimmed.setAlpha(kDimmedAlpha);
+    dimmed.setAlpha(kSkyDimmedAlpha);
     const QFontMetricsF metrics(painter.font());
     const double labelDrop = metrics.height() / 2;
     int chosenIndex = -1;
@@ -266,9 +252,9 @@ void SkyView::DrawMarkers(QPainter& painter)
             continue;
         }
         const QColor& colour = p.belowHorizon ? dimmed : text;
-        painter.fillRect(QRectF(p.x - kPointRadius, p.y - kPointRadius, 2 * kPointRadius, 2 * kPointRadius), colour);
+        painter.fillRect(QRectF(p.x - kSkyPointRadius, p.y - kSkyPointRadius, 2 * kSkyPointRadius, 2 * kSkyPointRadius), colour);
         painter.setPen(colour);
-        painter.drawStaticText(QPointF(p.x + kPointRadius + 2, p.y - labelDrop), labels_[i]);
+        painter.drawStaticText(QPointF(p.x + kSkyPointRadius + 2, p.y - labelDrop), labels_[i]);
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
 
@@ -280,13 +266,13 @@ void SkyView::DrawMarkers(QPainter& painter)
             colour.setAlpha(160);
         painter.setPen(QPen(colour, 2));
         painter.setBrush(colour);
-        painter.drawEllipse(at, kChosenRadius - 2, kChosenRadius - 2);
+        painter.drawEllipse(at, kSkyChosenRadius - 2, kSkyChosenRadius - 2);
         painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(at, kChosenRadius + 3, kChosenRadius + 3);
+        painter.drawEllipse(at, kSkyChosenRadius + 3, kSkyChosenRadius + 3);
         QFont bold = painter.font();
         bold.setBold(true);
         painter.setFont(bold);
-        painter.drawText(at + QPointF(kChosenRadius + 5, metrics.ascent() / 2),
+        painter.drawText(at + QPointF(kSkyChosenRadius + 5, metrics.ascent() / 2),
                          aircraft_[static_cast<std::size_t>(chosenIndex)].callSign);
     }
 
@@ -337,7 +323,7 @@ void SkyView::mousePressEvent(QMouseEvent* event)
         return;
     }
     const QPointF at = event->position();
-    if (const auto index = placement_.AircraftAt(at.x(), at.y(), kClickReach))
+    if (const auto index = placement_.AircraftAt(at.x(), at.y(), kSkyClickReach))
         choose(*index);
 }
 

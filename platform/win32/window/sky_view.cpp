@@ -8,30 +8,19 @@
 
 namespace {
 
-constexpr double kPointRadius = 3;
-constexpr double kChosenRadius = 6;
-// A click this close to a point takes it; about a fingertip on a mouse.
-constexpr double kClickReach = 10;
 // GDI draws no transparency: the faint and dimmed inks are the text's
 // colour blended into the background by these shares of 255.
 constexpr int kFaintAlpha = 70;
-constexpr int kDimmedAlpha = 90;
 constexpr int kChosenBelowAlpha = 160;
 
-constexpr COLORREF kChosenColour = RGB(255, 140, 0);   // orange: stands out on light and dark
-constexpr COLORREF kScatterColour = RGB(30, 144, 255); // the scatter point's direction
-constexpr COLORREF kRotatorColour = RGB(220, 20, 60);  // where the antenna points
-
-// Rings with labels, per range: dense near the horizon, where scatter is.
-std::vector<int> RingsOf(SkyRange range)
+constexpr COLORREF Rgb(SkyColour colour)
 {
-    switch (range) {
-    case SkyRange::To10: return {2, 4, 6, 8};
-    case SkyRange::To30: return {5, 10, 15, 20};
-    case SkyRange::To90: return {5, 10, 15, 30, 60};
-    }
-    return {};
+    return RGB(colour.red, colour.green, colour.blue);
 }
+
+constexpr COLORREF kChosenColour = Rgb(kSkyChosenColour);
+constexpr COLORREF kScatterColour = Rgb(kSkyScatterColour);
+constexpr COLORREF kRotatorColour = Rgb(kSkyRotatorColour);
 
 COLORREF Blend(COLORREF ink, COLORREF paper, int alpha)
 {
@@ -317,7 +306,7 @@ void SkyView::DrawBackground()
             TextAt(dc, x, baseline, text);
         };
         place(std::to_wstring(static_cast<int>(frame_.range)) + L"\u00B0", frame_.centreX + 3, frame_.centreY - 3);
-        for (int elevation : RingsOf(frame_.range)) {
+        for (int elevation : SkyRingsOf(frame_.range)) {
             const double ring = r * SkyRadiusShare(elevation, frame_.range);
             {
                 const Selected pen(dc, SolidPen(faint, 1));
@@ -386,7 +375,7 @@ void SkyView::DrawMarks(HDC dc) const
         }
     }
 
-    const COLORREF dimmed = Blend(text, paper, kDimmedAlpha);
+    const COLORREF dimmed = Blend(text, paper, kSkyDimmedAlpha);
     const Selected font(dc, labelFont_, false);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
@@ -400,15 +389,15 @@ void SkyView::DrawMarks(HDC dc) const
             continue;
         }
         const COLORREF colour = p.belowHorizon ? dimmed : text;
-        const RECT dot{Round(p.x - kPointRadius), Round(p.y - kPointRadius), Round(p.x + kPointRadius),
-                       Round(p.y + kPointRadius)};
+        const RECT dot{Round(p.x - kSkyPointRadius), Round(p.y - kSkyPointRadius), Round(p.x + kSkyPointRadius),
+                       Round(p.y + kSkyPointRadius)};
         const HBRUSH brush = CreateSolidBrush(colour);
         FillRect(dc, &dot, brush);
         DeleteObject(brush);
         SetTextColor(dc, colour);
         SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
         const std::wstring& label = aircraft_[i].callSign;
-        TextOutW(dc, Round(p.x + kPointRadius + 2), Round(p.y - labelDrop), label.c_str(),
+        TextOutW(dc, Round(p.x + kSkyPointRadius + 2), Round(p.y - labelDrop), label.c_str(),
                  static_cast<int>(label.size()));
     }
 
@@ -419,13 +408,13 @@ void SkyView::DrawMarks(HDC dc) const
         const Selected pen(dc, SolidPen(colour, 2));
         {
             const Selected brush(dc, CreateSolidBrush(colour));
-            Circle(dc, at, kChosenRadius - 2);
+            Circle(dc, at, kSkyChosenRadius - 2);
         }
-        Circle(dc, at, kChosenRadius + 3);
+        Circle(dc, at, kSkyChosenRadius + 3);
         const Selected bold(dc, boldFont_, false);
         SetTextColor(dc, colour);
         const std::wstring& label = aircraft_[static_cast<std::size_t>(chosenIndex)].callSign;
-        TextAt(dc, at.x + kChosenRadius + 5, at.y + (metrics.tmAscent - metrics.tmInternalLeading) / 2.0, label);
+        TextAt(dc, at.x + kSkyChosenRadius + 5, at.y + (metrics.tmAscent - metrics.tmInternalLeading) / 2.0, label);
     }
 
     if (rotator_) {
@@ -509,7 +498,7 @@ LRESULT SkyView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         SetFocus(view_);
         const double x = static_cast<short>(LOWORD(lParam));
         const double y = static_cast<short>(HIWORD(lParam));
-        if (const auto index = placement_.AircraftAt(x, y, kClickReach))
+        if (const auto index = placement_.AircraftAt(x, y, kSkyClickReach))
             Choose(*index);
         return 0;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sky_mapping.h"
+#include "sky_style.h"
 
 // One aircraft as the sky view shows it.
 struct SkyMark {
@@ -19,9 +20,6 @@ struct SkyMark {
 };
 
 inline constexpr const wchar_t* kSkyViewClassName = L"AvistrelSkyView";
-// Room outside the horizon ring for N, E, S, W: the disc's radius is half the
-// shorter side less this.
-inline constexpr double kSkyMargin = 18;
 
 // The sky as seen from the station, drawn with GDI as the Linux program's
 // sky view is: the same projection, rings, colours and marks. The rings are
