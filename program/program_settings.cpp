@@ -1,5 +1,6 @@
 #include "program_settings.h"
 
+#include "path_settings.h"
 #include "predict_settings.h"
 #include "rotator_settings.h"
 #include "service_settings.h"
@@ -17,4 +18,5 @@ void DeclareProgramSettings(SettingsTable& table)
     DeclareSettings(table, kSkySettingsKeys);
     DeclareSettings(table, kPredictSettingsKeys);
     DeclareSettings(table, kWindowSettingsKeys);
+    DeclareSettings(table, kPathSettingsKeys);
 }

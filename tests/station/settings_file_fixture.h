@@ -60,7 +60,12 @@ const std::string kDefaultFile = "[Avistrel]\n"
                                  "SkyRange=90\n"
                                  "Predict=1\n"
                                  "PredictMaxSeconds=30\n"
-                                 "WindowGeometry=\n";
+                                 "WindowGeometry=\n"
+                                 "DxLoc=\n"
+                                 "DxAlt=0\n"
+                                 "PathMinEl=0.0\n"
+                                 "FrequencyMHz=0\n"
+                                 "AutoFollow=0\n";
 
 // Each test runs in a fresh current directory of its own.
 class SettingsFileTest : public ::testing::Test {

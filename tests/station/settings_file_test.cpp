@@ -72,7 +72,12 @@ TEST_F(SettingsFileTest, CloseStoresTheValuesNotTheFieldTexts)
                           "SkyRange=90\n"
                           "Predict=1\n"
                           "PredictMaxSeconds=30\n"
-                          "WindowGeometry=\n");
+                          "WindowGeometry=\n"
+                          "DxLoc=\n"
+                          "DxAlt=0\n"
+                          "PathMinEl=0.0\n"
+                          "FrequencyMHz=0\n"
+                          "AutoFollow=0\n");
 
     ProgramRun next;
     IniFileLesen(next.station);
@@ -202,6 +207,11 @@ TEST_F(SettingsFileTest, WindowsFileReadsAndKeepsItsOtherContent)
                           "Predict=1\r\n"
                           "PredictMaxSeconds=30\r\n"
                           "WindowGeometry=\r\n"
+                          "DxLoc=\r\n"
+                          "DxAlt=0\r\n"
+                          "PathMinEl=0.0\r\n"
+                          "FrequencyMHz=0\r\n"
+                          "AutoFollow=0\r\n"
                           "\r\n"
                           "[Log]\r\n"
                           "Qth_Lat=0\r\n");
@@ -240,7 +250,12 @@ TEST_F(SettingsFileTest, RotatorKeysKeepTheirTexts)
                           "SkyRange=90\n"
                           "Predict=1\n"
                           "PredictMaxSeconds=30\n"
-                          "WindowGeometry=\n");
+                          "WindowGeometry=\n"
+                          "DxLoc=\n"
+                          "DxAlt=0\n"
+                          "PathMinEl=0.0\n"
+                          "FrequencyMHz=0\n"
+                          "AutoFollow=0\n");
 }
 
 // Switched off, the rotator's address waits in a key of its own; "Rotator"
@@ -296,12 +311,17 @@ TEST_F(SettingsFileTest, PredictKeysKeepTheirTexts)
                           "SkyOpen=0\n"
                           "SkyGeometry=\n"
                           "SkyRange=90\n"
-                          "WindowGeometry=\n");
+                          "WindowGeometry=\n"
+                          "DxLoc=\n"
+                          "DxAlt=0\n"
+                          "PathMinEl=0.0\n"
+                          "FrequencyMHz=0\n"
+                          "AutoFollow=0\n");
 }
 
-// The main window's place: read as written, and written last, after every
-// other key, whatever the file's order.
-TEST_F(SettingsFileTest, WindowGeometryComesLast)
+// The main window's place: read as written, and written after every older
+// key, whatever the file's order; only the path's newer keys follow it.
+TEST_F(SettingsFileTest, WindowGeometryComesAfterTheOlderKeys)
 {
     Put("[Avistrel]\nWindowGeometry=10,20,800,400\nQth_Lat=47.5\n");
     ProgramRun run;
@@ -318,7 +338,9 @@ TEST_F(SettingsFileTest, WindowGeometryComesLast)
     ASSERT_TRUE(std::filesystem::remove(IniPath()));
     IniFileSchreiben(run.station);
     const std::string fresh = Contents();
-    EXPECT_TRUE(fresh.ends_with("PredictMaxSeconds=30\nWindowGeometry=30,40,900,500\n")) << fresh;
+    EXPECT_TRUE(fresh.ends_with("PredictMaxSeconds=30\nWindowGeometry=30,40,900,500\nDxLoc=\nDxAlt=0\n"
+                                "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\n"))
+        << fresh;
 }
 
 // The service keys: defaults when missing, the poll interval held to 5 s ..
@@ -368,7 +390,12 @@ TEST_F(SettingsFileTest, ServiceKeys)
                               "SkyRange=90\n"
                               "Predict=1\n"
                               "PredictMaxSeconds=30\n"
-                              "WindowGeometry=\n");
+                              "WindowGeometry=\n"
+                          "DxLoc=\n"
+                          "DxAlt=0\n"
+                          "PathMinEl=0.0\n"
+                          "FrequencyMHz=0\n"
+                          "AutoFollow=0\n");
     }
     // A bad poll interval does not hide a bad locator's message.
     Put("[Avistrel]\nPollSeconds=x\nScP=JN5\n");

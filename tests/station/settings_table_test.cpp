@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "path_settings.h"
 #include "predict_settings.h"
 #include "rotator_settings.h"
 #include "service_settings.h"
@@ -62,6 +63,11 @@ TEST_F(SettingsKeysFileTest, EveryKeyIsWrittenInItsPlace)
         {"PredictMaxSeconds", [](Station& s) { Text(s, "PredictMaxSeconds") = "45"; }, "PredictMaxSeconds=45"},
         {"WindowGeometry", [](Station& s) { Text(s, "WindowGeometry") = "10,20,640,480"; },
          "WindowGeometry=10,20,640,480"},
+        {"DxLoc", [](Station& s) { Text(s, "DxLoc") = "jo62qm"; }, "DxLoc=jo62qm"},
+        {"DxAlt", [](Station& s) { Text(s, "DxAlt") = "-12.5"; }, "DxAlt=-12.5"},
+        {"PathMinEl", [](Station& s) { Text(s, "PathMinEl") = "2.5\xb0"; }, "PathMinEl=2.5\xb0"},
+        {"FrequencyMHz", [](Station& s) { Text(s, "FrequencyMHz") = "144.360"; }, "FrequencyMHz=144.360"},
+        {"AutoFollow", [](Station& s) { Text(s, "AutoFollow") = " 1"; }, "AutoFollow=\" 1\""},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.key);
@@ -96,6 +102,7 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
              StoreRotatorSettings(s.settings, {"127.0.0.1:4533", "5.5", "2.0", "rotor.example:4600"});
              StoreSkySettings(s.settings, {"1", "10,20,640,480", "30"});
              StorePredictSettings(s.settings, {"0", "45"});
+             StorePathSettings(s.settings, {"JO62QM", "35", "1.5", "144.360", "1"});
          },
          "[Avistrel]\n"
          "Add=https://example.org/api/states/all?note=caf\xe9&\n"
@@ -115,7 +122,12 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
          "SkyRange=30\n"
          "Predict=0\n"
          "PredictMaxSeconds=45\n"
-         "WindowGeometry=\n"},
+         "WindowGeometry=\n"
+         "DxLoc=JO62QM\n"
+         "DxAlt=35\n"
+         "PathMinEl=1.5\n"
+         "FrequencyMHz=144.360\n"
+         "AutoFollow=1\n"},
         {"b",
          [](Station& s) {
              s.state.QueryBase = "http://127.0.0.1:8080/states?a=b;c=d&";
@@ -149,7 +161,12 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
          "SkyRange=90\n"
          "Predict=1\n"
          "PredictMaxSeconds=5\n"
-         "WindowGeometry=-5,0,800,600\n"},
+         "WindowGeometry=-5,0,800,600\n"
+         "DxLoc=\n"
+         "DxAlt=0\n"
+         "PathMinEl=0.0\n"
+         "FrequencyMHz=0\n"
+         "AutoFollow=0\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "fake_window.h"
+#include "path_settings.h"
 #include "predict_settings.h"
 #include "program_settings.h"
 #include "rotator_settings.h"
@@ -41,6 +42,7 @@ struct ValueSet {
     const char* skyRange;
     const char* predict;
     const char* predictMaxSeconds;
+    PathSettings path;
     // The texts the input fields show after a read: the numbers as stored.
     const char* latText;
     const char* lonText;
@@ -54,12 +56,12 @@ struct ValueSet {
 const ValueSet kSetA = {
     "https://example.org/api/states/all?note=caf\xe9&", -33.8688, 151.2093, 58.5, "QF56od", 1.25,
     "https://auth.example.org/t\xb0ken", 15, "127.0.0.1:4533", "5.5", "2.0", "rotor.example:4600", "1", "10,20,640,480", "30", "0",
-    "45", "-33.8688", "151.2093", "58.5000", "1.2500",
+    "45", {"JO62qm", "35.5", "1.5\xb0", "144.360", "1"}, "-33.8688", "151.2093", "58.5000", "1.2500",
 };
 const ValueSet kSetB = {
     "http://127.0.0.1:8080/states?a=b;c=d&", 46.5, -0.1275, 123456.5, "jn56TR", 0.7,
     "  \"quoted\" token ", 86400, "[::1]:4533 \xb0", "0", "0.5", " [fe80::1]:4533\xb0", "0", "\"x\"", "90", "1", "5",
-    "46.5000", "-0.1275", "123456.500", "0.7000",
+    {" \"x\" ", "-12", "", "0", "yes"}, "46.5000", "-0.1275", "123456.500", "0.7000",
 };
 
 const ValueSet* SetNamed(std::string_view name)
@@ -101,7 +103,8 @@ void Print(std::string_view key, std::string_view value)
 // The values in the order of the file, then the fields and the messages.
 void PrintValues(const std::string& add, double lat, double lon, double alt, const std::string& locator,
                  double radius, const std::string& tokenUrl, int pollSeconds, const RotatorSettings& rotator,
-                 const SkySettings& sky, const PredictSettings& predict, const std::string fields[4],
+                 const SkySettings& sky, const PredictSettings& predict, const PathSettings& path,
+                 const std::string fields[4],
                  const std::string& status)
 {
     Print("Add", add);
@@ -121,6 +124,11 @@ void PrintValues(const std::string& add, double lat, double lon, double alt, con
     Print("SkyRange", sky.range);
     Print("Predict", predict.enabled);
     Print("PredictMaxSeconds", predict.maxSeconds);
+    Print("DxLoc", path.dxLocator);
+    Print("DxAlt", path.dxAltitude);
+    Print("PathMinEl", path.minElevation);
+    Print("FrequencyMHz", path.frequencyMHz);
+    Print("AutoFollow", path.autoFollow);
     Print("Edit1", fields[0]);
     Print("Edit2", fields[1]);
     Print("Edit4", fields[2]);
@@ -135,7 +143,7 @@ void Expect(const ValueSet& set)
     PredictSettings predict{set.predict, set.predictMaxSeconds};
     const std::string fields[4] = {set.latText, set.lonText, set.altText, set.radiusText};
     PrintValues(set.add, set.lat, set.lon, set.alt, set.locator, set.radius, set.tokenUrl, set.pollSeconds,
-                rotator, sky, predict, fields, "");
+                rotator, sky, predict, set.path, fields, "");
 }
 
 void Write(const ValueSet& set)
@@ -155,6 +163,7 @@ void Write(const ValueSet& set)
     StoreRotatorSettings(station.settings, {set.rotator, set.rotMinEl, set.rotStep, set.rotatorKept});
     StoreSkySettings(station.settings, {set.skyOpen, set.skyGeometry, set.skyRange});
     StorePredictSettings(station.settings, {set.predict, set.predictMaxSeconds});
+    StorePathSettings(station.settings, set.path);
     IniFileSchreiben(station);
 }
 
@@ -169,7 +178,8 @@ void Read()
                                    window.FieldText(Field::Edit4), window.FieldText(Field::Edit3)};
     PrintValues(s.QueryBase, s.QthLat, s.QthLon, s.QthAlt, s.ScatterLocator.str(), s.ScatterRadius,
                 LoadServiceSettings(station.settings).tokenUrl, s.PollSeconds, LoadRotatorSettings(station.settings),
-                LoadSkySettings(station.settings), LoadPredictSettings(station.settings), fields, window.status[0]);
+                LoadSkySettings(station.settings), LoadPredictSettings(station.settings),
+                LoadPathSettings(station.settings), fields, window.status[0]);
 }
 
 } // namespace

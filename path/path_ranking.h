@@ -1,0 +1,21 @@
+#pragma once
+
+#include <vector>
+
+#include "aircraft_record.h"
+#include "path_figures.h"
+
+// One listed aircraft with its figures against the path.
+struct PathRow {
+    AircraftRecord aircraft;
+    PathFigures figures;
+};
+
+// The rule for the best aircraft of the path, written once: seen from both
+// ends first; then the longer time left in common view, in whole seconds (an
+// unknown time counts as shorter than any known one); among equals the one
+// nearer the path (smaller |cross-track|); then the lower track number.
+bool RanksBefore(const PathRow& a, const PathRow& b);
+
+// The rows seen from both ends, best first.
+std::vector<PathRow> RankedPath(const std::vector<PathRow>& rows);

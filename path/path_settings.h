@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "settings_table.h"
+
+// The path's settings keys, kept as the texts read or set, so that a file
+// edited by hand is written back as it was. path_options.h reads their
+// meaning and says why a text cannot be used.
+struct PathSettings {
+    std::string dxLocator;             // six characters; empty: no DX station, no path
+    std::string dxAltitude = "0";      // metres above the ellipsoid
+    std::string minElevation = "0.0";  // degrees, at either end, that still counts as seen
+    std::string frequencyMHz = "0";    // for the Doppler shift; 0: none shown
+    std::string autoFollow = "0";      // 1: follow the best aircraft of the path
+};
+
+inline constexpr SettingsField<PathSettings> kPathSettingsKeys[] = {
+    {"DxLoc", &PathSettings::dxLocator},
+    {"DxAlt", &PathSettings::dxAltitude},
+    {"PathMinEl", &PathSettings::minElevation},
+    {"FrequencyMHz", &PathSettings::frequencyMHz},
+    {"AutoFollow", &PathSettings::autoFollow},
+};
+
+inline PathSettings LoadPathSettings(SettingsTable& table) { return LoadSettings(table, kPathSettingsKeys); }
+inline void StorePathSettings(SettingsTable& table, const PathSettings& settings)
+{
+    StoreSettings(table, settings, kPathSettingsKeys);
+}

@@ -1,0 +1,106 @@
+#include "path_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "format_fixed.h"
+
+namespace {
+
+constexpr const char* kDegree = "\xc2\xb0";
+constexpr const char* kDash = "\xe2\x80\x93"; // en dash: no value
+constexpr const char* kMinus = "\xe2\x88\x92"; // minus sign, for the spoken text
+
+std::string Fixed(double value, int decimals) { return FormatFixed(value, 1, decimals); }
+
+std::string Angle(double degrees) { return Fixed(degrees, 1) + kDegree; }
+
+std::string SignedHz(double hz)
+{
+    const long long whole = std::llround(hz);
+    return (whole > 0 ? "+" : "") + std::to_string(whole) + " Hz";
+}
+
+// "4 min 05 s", "1 h 02 min", for a screen reader.
+std::string SpokenDuration(double seconds)
+{
+    const long long s = static_cast<long long>(std::floor(std::max(0.0, seconds)));
+    char text[48];
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%lld h %02lld min", s / 3600, s / 60 % 60);
+    else if (s >= 60)
+        std::snprintf(text, sizeof text, "%lld min %02lld s", s / 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld s", s);
+    return text;
+}
+
+} // namespace
+
+std::string PathDurationText(double seconds)
+{
+    const long long s = static_cast<long long>(std::floor(std::max(0.0, seconds)));
+    char text[32];
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
+    return text;
+}
+
+PathRowText PathRowTextOf(const PathRow& row, bool withDoppler)
+{
+    const AircraftRecord& a = row.aircraft;
+    const PathFigures& f = row.figures;
+    PathRowText t;
+    t.callSign = a.callSign;
+    t.azimuth = Angle(a.azimuth);
+    t.elevation = Angle(a.elevation);
+    t.dxElevation = Angle(f.dx.elevation);
+    const bool right = f.crossTrackKm >= 0;
+    t.crossTrack = Fixed(std::fabs(f.crossTrackKm), 1) + (right ? " R" : " L");
+
+    std::string spokenCrossing;
+    switch (f.crossing) {
+    case Crossing::Ahead:
+        t.crossing = f.crossingSeconds < 1 ? "now" : "in " + PathDurationText(f.crossingSeconds);
+        spokenCrossing = f.crossingSeconds < 1 ? "crossing the path now"
+                                               : "crosses the path in " + SpokenDuration(f.crossingSeconds);
+        break;
+    case Crossing::MovingAway:
+        t.crossing = "moving away";
+        spokenCrossing = "moving away from the path";
+        break;
+    case Crossing::NoMotion:
+        t.crossing = kDash;
+        spokenCrossing = "motion unknown";
+        break;
+    }
+
+    std::string spokenView;
+    if (!f.commonViewSeconds) {
+        t.commonView = kDash;
+        spokenView = "time in common view unknown";
+    } else if (*f.commonViewSeconds >= kPathHorizonSeconds) {
+        t.commonView = "over 2 h";
+        spokenView = "over 2 h left in common view";
+    } else {
+        t.commonView = PathDurationText(*f.commonViewSeconds);
+        spokenView = SpokenDuration(*f.commonViewSeconds) + " left in common view";
+    }
+
+    std::string spokenDoppler;
+    if (withDoppler) {
+        t.doppler = f.dopplerHz ? SignedHz(*f.dopplerHz) : kDash;
+        if (f.dopplerHz) {
+            const long long whole = std::llround(*f.dopplerHz);
+            spokenDoppler = std::string(", Doppler ") + (whole < 0 ? kMinus : whole > 0 ? "+" : "") +
+                            std::to_string(whole < 0 ? -whole : whole) + " Hz";
+        }
+    }
+
+    t.spoken = a.callSign + ": azimuth " + t.azimuth + ", elevation " + t.elevation + ", DX elevation " +
+               t.dxElevation + ", " + Fixed(std::fabs(f.crossTrackKm), 1) + " km " + (right ? "right" : "left") +
+               " of the path, " + spokenCrossing + ", " + spokenView + spokenDoppler;
+    return t;
+}

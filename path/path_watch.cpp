@@ -1,0 +1,128 @@
+#include "path_watch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "format_fixed.h"
+#include "motion_prediction.h"
+#include "observer_frame.h"
+
+namespace {
+
+std::string Fixed(double value, int decimals) { return FormatFixed(value, 1, decimals); }
+
+// Times counted from the report, made to count from `now`.
+void Age(PathFigures& figures, const AircraftRecord& aircraft, double now)
+{
+    if (!aircraft.positionTime || !(now > *aircraft.positionTime))
+        return;
+    const double age = now - *aircraft.positionTime;
+    if (figures.crossing == Crossing::Ahead) {
+        figures.crossingSeconds -= age;
+        // Crossed since the report: it is beyond the path now.
+        if (figures.crossingSeconds < 0) {
+            figures.crossing = Crossing::MovingAway;
+            figures.crossingSeconds = 0;
+        }
+    }
+    if (figures.commonViewSeconds)
+        figures.commonViewSeconds = std::max(0.0, *figures.commonViewSeconds - age);
+}
+
+} // namespace
+
+void PathWatch::Configure(const PathSettings& settings)
+{
+    settings_ = settings;
+    options_ = ReadPathOptions(settings);
+    configured_ = false;
+}
+
+void PathWatch::Update(const StationState& state, const std::vector<AircraftRecord>& aircraft, double now)
+{
+    const TGeoPos own{state.QthLat, state.QthLon, state.QthAlt};
+    const bool ownMoved = own.lat != own_.lat || own.lon != own_.lon || own.height != own_.height;
+    if (!configured_ || ownMoved) {
+        configured_ = true;
+        own_ = own;
+        geometry_.reset();
+        if (!options_.problem.empty()) {
+            status_ = options_.problem;
+        } else if (!options_.dx) {
+            status_ = "No DX station set.";
+        } else {
+            PathRefusal why = PathRefusal::None;
+            const std::optional<PathLine> line = PathLine::Between(own_, *options_.dx, why);
+            if (!line) {
+                status_ = why == PathRefusal::ZeroLength
+                              ? "The DX station " + options_.dxLocator +
+                                    " is at your own station: a path needs two places at least 1 km apart."
+                              : "The DX station " + options_.dxLocator +
+                                    " is nearly opposite yours on the globe: the path between you is not unique.";
+            } else {
+                geometry_.emplace(*line, own_, *options_.dx, options_.minElevation, options_.frequencyMHz * 1e6);
+                status_ = "DX " + options_.dxLocator + ": " + Fixed(line->Length() / 1000.0, 1) + " km at " +
+                          Fixed(line->OwnAzimuth(), 1) + "\xc2\xb0";
+            }
+        }
+    }
+    rows_.clear();
+    ranked_.clear();
+    if (!geometry_)
+        return;
+    rows_.reserve(aircraft.size());
+    for (const AircraftRecord& a : aircraft) {
+        PathFigures figures = geometry_->FiguresOf(a);
+        Age(figures, a, now);
+        rows_.push_back({a, figures});
+    }
+    ranked_ = RankedPath(rows_);
+}
+
+std::optional<double> PathWatch::DxAzimuth() const
+{
+    if (!geometry_)
+        return std::nullopt;
+    return geometry_->Line().OwnAzimuth();
+}
+
+std::optional<double> PathWatch::PathLengthKm() const
+{
+    if (!geometry_)
+        return std::nullopt;
+    return geometry_->Line().Length() / 1000.0;
+}
+
+const PathFigures* PathWatch::FiguresOf(std::int32_t number) const
+{
+    for (const PathRow& row : rows_)
+        if (row.aircraft.number == number)
+            return &row.figures;
+    return nullptr;
+}
+
+std::optional<PathRow> PathWatch::Now(const AircraftRecord& aircraft, double now, double maxSeconds) const
+{
+    if (!geometry_)
+        return std::nullopt;
+    std::optional<TMotion> motion;
+    if (aircraft.positionTime && aircraft.groundSpeed && aircraft.track)
+        motion = TMotion{*aircraft.positionTime, *aircraft.groundSpeed, *aircraft.track,
+                         aircraft.verticalRate.value_or(0.0)};
+    const TPrediction at =
+        PredictPosition({aircraft.latitude, aircraft.longitude, aircraft.altitude}, motion, now, maxSeconds);
+    AircraftRecord moved = aircraft;
+    moved.latitude = at.position.lat;
+    moved.longitude = at.position.lon;
+    moved.altitude = at.position.height;
+    const TLookAngles look = ObserverFrame(own_.lat, own_.lon, own_.height)
+                                 .LookAt(moved.latitude, moved.longitude, moved.altitude);
+    moved.azimuth = look.azimuth;
+    moved.elevation = look.elevation;
+    moved.distance = look.distance;
+    if (aircraft.positionTime && at.kind == PredictionKind::Extrapolated)
+        moved.positionTime = *aircraft.positionTime + at.seconds;
+    PathFigures figures = geometry_->FiguresOf(moved);
+    Age(figures, moved, now);
+    return PathRow{moved, figures};
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "aircraft_record.h"
+#include "path_figures.h"
+#include "path_options.h"
+#include "path_ranking.h"
+#include "station_state.h"
+
+// The path as the windows show it: the settings' meaning, the geodesic
+// between the two stations, and every listed aircraft measured against it
+// after each poll. Each program's window owns one.
+class PathWatch {
+public:
+    // The five keys' texts; the next Update applies them.
+    void Configure(const PathSettings& settings);
+
+    // After every poll: the own station from `state` (QthLat, QthLon,
+    // QthAlt), and the poll's aircraft. Times are counted from `now` (unix
+    // seconds): an aircraft reported earlier has that much less left.
+    void Update(const StationState& state, const std::vector<AircraftRecord>& aircraft, double now);
+
+    // The path is on: a DX station is set, every key is usable, and the two
+    // stations have a unique geodesic between them.
+    bool On() const { return geometry_.has_value(); }
+    const PathOptions& Options() const { return options_; }
+    // One line for the windows: the path's length and direction, or why it
+    // is off ("No DX station set." when none is).
+    const std::string& StatusText() const { return status_; }
+    // Degrees: the direction of the DX station from the own one; empty when
+    // the path is off.
+    std::optional<double> DxAzimuth() const;
+    std::optional<double> PathLengthKm() const;
+
+    // Every listed aircraft, in track-list order; empty when the path is off.
+    const std::vector<PathRow>& Rows() const { return rows_; }
+    // Those seen from both ends, best first (path_ranking.h).
+    const std::vector<PathRow>& Ranked() const { return ranked_; }
+    // The figures of track number `number`, or null.
+    const PathFigures* FiguresOf(std::int32_t number) const;
+
+    // `aircraft` moved on along its track to `now` (at most `maxSeconds`
+    // ahead of its report) and measured again, own look angles too: the
+    // once-a-second refresh of the followed aircraft. Empty when the path is
+    // off.
+    std::optional<PathRow> Now(const AircraftRecord& aircraft, double now, double maxSeconds) const;
+
+private:
+    PathSettings settings_;
+    PathOptions options_ = ReadPathOptions(PathSettings{});
+    bool configured_ = false;
+    TGeoPos own_{};
+    std::optional<PathGeometry> geometry_;
+    std::string status_;
+    std::vector<PathRow> rows_;
+    std::vector<PathRow> ranked_;
+};
