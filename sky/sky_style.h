@@ -24,6 +24,11 @@ inline constexpr int kSkyDimmedAlpha = 90;
 inline constexpr SkyColour kSkyChosenColour{255, 140, 0};   // orange: stands out on light and dark
 inline constexpr SkyColour kSkyScatterColour{30, 144, 255}; // the scatter point's direction
 inline constexpr SkyColour kSkyRotatorColour{220, 20, 60};  // where the antenna points
+inline constexpr SkyColour kSkyDxColour{46, 139, 87};       // the DX station's direction, sea green
+// A ring of the DX colour around an aircraft seen from both ends.
+inline constexpr double kSkyBothEndsRadius = 5;
+// Text beside the DX direction at the horizon.
+inline constexpr const char* kSkyDxLabel = "DX";
 
 // Rings with labels, per range: dense near the horizon, where scatter is.
 inline std::vector<int> SkyRingsOf(SkyRange range)

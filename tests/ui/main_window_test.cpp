@@ -595,7 +595,9 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             ini = file.readAll();
         }
-        QVERIFY2(ini.endsWith("\nPredictMaxSeconds=30\nWindowGeometry=120,140,900,520\n"), ini.constData());
+        QVERIFY2(ini.endsWith("\nPredictMaxSeconds=30\nWindowGeometry=120,140,900,520\nDxLoc=\nDxAlt=0\n"
+                              "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\n"),
+                 ini.constData());
 
         WindowSession again(ini.toStdString());
         QCOMPARE(again.form->pos(), QPoint(120, 140));
