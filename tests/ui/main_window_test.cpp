@@ -577,7 +577,7 @@ private slots:
         QVERIFY(showsStart(lon));
     }
 
-    // The window's place and size are kept in WindowGeometry, the last key;
+    // The window's place and size are kept in WindowGeometry, after the older keys;
     // without it, or with one that cannot be used, the first place and size.
     void windowPlaceIsKeptBetweenRuns()
     {
