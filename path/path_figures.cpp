@@ -1,29 +1,288 @@
 #include "path_figures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
-#include "motion_prediction.h"
+#include "ellipsoid_geodesic.h"
 
 namespace {
 
-// A first cut: the common view is stepped through and the Doppler shift
-// taken over one second of flight.
-constexpr double kStepSeconds = 30;
+using geodesic::kA;
+using geodesic::kE2;
 
-std::optional<TMotion> MotionOf(const AircraftRecord& a)
+// Closer than this to the path counts as on it, metres.
+constexpr double kOnPath = 1.0;
+// The crossing's secant steps stop below either, seconds or metres.
+constexpr double kCrossingSettledSeconds = 0.01;
+constexpr double kCrossingSettledMetres = 0.5;
+constexpr int kMostCrossingSteps = 8;
+// The common view's bracket is closed to this, seconds.
+constexpr double kExitSettledSeconds = 0.25;
+constexpr int kMostExitSteps = 40;
+// The closed-form exit is off by about a percent: the first bracket is this
+// wide, and grows fourfold until it holds the exit.
+constexpr double kExitFirstStepShare = 0.01;
+constexpr double kExitFirstStepSeconds = 2.0;
+constexpr double kMetresPerKilometre = 1000.0;
+
+double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+void Cross(const double* a, const double* b, double* c)
 {
-    if (!a.groundSpeed || !a.track || !std::isfinite(*a.groundSpeed) || !std::isfinite(*a.track))
-        return std::nullopt;
-    return TMotion{0.0, *a.groundSpeed, *a.track, a.verticalRate.value_or(0.0)};
+    c[0] = a[1] * b[2] - a[2] * b[1];
+    c[1] = a[2] * b[0] - a[0] * b[2];
+    c[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+double Norm(const double* a) { return std::sqrt(Dot(a, a)); }
+
+// East and north at a unit normal; at a pole east is +y.
+void EastNorth(const double* up, double* east, double* north)
+{
+    const double horizontal = std::hypot(up[0], up[1]);
+    if (horizontal > 0) {
+        east[0] = -up[1] / horizontal;
+        east[1] = up[0] / horizontal;
+    } else {
+        east[0] = 0;
+        east[1] = 1;
+    }
+    east[2] = 0;
+    Cross(up, east, north);
+}
+
+// Earth-centred position of the point whose ellipsoid normal is `up` (its
+// geodetic latitude's and longitude's unit vector), `height` above it.
+void PointAt(const double* up, double height, double* p)
+{
+    const double n = kA / std::sqrt(1 - kE2 * up[2] * up[2]);
+    p[0] = (n + height) * up[0];
+    p[1] = (n + height) * up[1];
+    p[2] = (n * (1 - kE2) + height) * up[2];
+}
+
+void Radii(double sinLat, double& meridian, double& primeVertical)
+{
+    const double w2 = 1 - kE2 * sinLat * sinLat;
+    primeVertical = kA / std::sqrt(w2);
+    meridian = primeVertical * (1 - kE2) / w2;
 }
 
 } // namespace
 
+// The aircraft's great circle: at time t its normal is
+// start cos(rate t) + onward sin(rate t), as PredictPosition has it.
+struct PathGeometry::Flight {
+    double start[3];
+    double onward[3];
+    double rate;         // radians per second
+    double height;       // metres at t = 0
+    double verticalRate; // metres per second
+
+    void UpAt(double t, double* up) const
+    {
+        const double c = std::cos(rate * t);
+        const double s = std::sin(rate * t);
+        for (int k = 0; k < 3; ++k)
+            up[k] = start[k] * c + onward[k] * s;
+    }
+
+    PathLine::GroundPoint GroundAt(double t) const
+    {
+        double up[3];
+        UpAt(t, up);
+        const double horizontal = std::hypot(up[0], up[1]);
+        if (horizontal == 0)
+            return {0.0, up[2], 1.0, 0.0};
+        return {horizontal, up[2], up[0] / horizontal, up[1] / horizontal};
+    }
+
+    // Sine of the elevation seen from `end` at time t.
+    double SineOfElevation(const End& end, double t) const
+    {
+        double up[3], p[3];
+        UpAt(t, up);
+        PointAt(up, height + verticalRate * t, p);
+        const double d[3] = {p[0] - end.at[0], p[1] - end.at[1], p[2] - end.at[2]};
+        const double length = Norm(d);
+        return length > 0 ? Dot(d, end.up) / length : 1.0;
+    }
+};
+
+PathGeometry::End PathGeometry::EndAt(const TGeoPos& place)
+{
+    End end{};
+    const double phi = DegToRad(place.lat);
+    const double lambda = DegToRad(place.lon);
+    end.up[0] = std::cos(phi) * std::cos(lambda);
+    end.up[1] = std::cos(phi) * std::sin(lambda);
+    end.up[2] = std::sin(phi);
+    end.height = place.height;
+    PointAt(end.up, end.height, end.at);
+    Radii(end.up[2], end.meridian, end.primeVertical);
+    return end;
+}
+
 PathGeometry::PathGeometry(const PathLine& line, const TGeoPos& own, const TGeoPos& dx, double minElevation,
                            double frequencyHz)
-    : line_(line), own_(own), dx_(dx), ownFrame_(own.lat, own.lon, own.height), dxFrame_(dx.lat, dx.lon, dx.height),
-      minElevation_(minElevation), frequencyHz_(frequencyHz)
+    : line_(line), dxFrame_(dx.lat, dx.lon, dx.height), own_(EndAt(own)), dx_(EndAt(dx)),
+      minElevation_(minElevation), sinMinElevation_(std::sin(DegToRad(minElevation))),
+      cosMinElevation_(std::cos(DegToRad(minElevation))), frequencyHz_(frequencyHz)
 {
+}
+
+double PathGeometry::ExitGuess(const End& end, double azimuth, const Flight& flight) const
+{
+    // The station's sphere: the normal section's radius towards the aircraft.
+    const double sinAz = std::sin(DegToRad(azimuth));
+    const double radius = 1 / ((1 - sinAz * sinAz) / end.meridian + sinAz * sinAz / end.primeVertical);
+    // cos of the central angle: rho cos(rate t - phase).
+    const double along = Dot(end.up, flight.start);
+    const double across = Dot(end.up, flight.onward);
+    const double rho = std::hypot(along, across);
+    if (flight.rate <= 0 || rho == 0)
+        return kPathHorizonSeconds;
+    const double phase = std::atan2(across, along);
+    double t = 0;
+    // The limit's angle moves with the height: a few passes settle it.
+    for (int pass = 0; pass < 3; ++pass) {
+        const double height = flight.height + flight.verticalRate * t;
+        // The central angle at which the aircraft stands at the lowest
+        // elevation: (R + h) cos(theta + e) = (R + hs) cos(e).
+        const double ratio = std::clamp((radius + end.height) * cosMinElevation_ / (radius + height), -1.0, 1.0);
+        const double limit = std::acos(ratio) - DegToRad(minElevation_);
+        const double x = std::cos(limit) / rho;
+        if (x >= 1)
+            return 0;
+        if (x <= -1)
+            return kPathHorizonSeconds;
+        t = (phase + std::acos(x)) / flight.rate;
+    }
+    return std::clamp(t, 0.0, kPathHorizonSeconds);
+}
+
+double PathGeometry::ExitRefined(const End& end, const Flight& flight, double guess) const
+{
+    auto value = [&](double t) { return flight.SineOfElevation(end, t) - sinMinElevation_; };
+    if (value(0) < 0)
+        return 0;
+    double step = std::max(kExitFirstStepSeconds, kExitFirstStepShare * guess);
+    double lo, hi, valueLo, valueHi;
+    const double atGuess = value(guess);
+    if (atGuess >= 0) {
+        lo = guess;
+        valueLo = atGuess;
+        for (;;) {
+            if (lo >= kPathHorizonSeconds)
+                return kPathHorizonSeconds;
+            hi = std::min(kPathHorizonSeconds, lo + step);
+            valueHi = value(hi);
+            if (valueHi < 0)
+                break;
+            lo = hi;
+            valueLo = valueHi;
+            step *= 4;
+        }
+    } else {
+        hi = guess;
+        valueHi = atGuess;
+        for (;;) {
+            lo = std::max(0.0, hi - step);
+            valueLo = value(lo);
+            if (valueLo >= 0)
+                break;
+            hi = lo;
+            valueHi = valueLo;
+            step *= 4;
+        }
+    }
+    // Regula falsi, Illinois: the stale end's value is halved so that the
+    // bracket closes from both sides.
+    int stale = 0;
+    for (int step2 = 0; step2 < kMostExitSteps && hi - lo > kExitSettledSeconds; ++step2) {
+        const double t = lo + (hi - lo) * valueLo / (valueLo - valueHi);
+        const double at = value(t);
+        if (at >= 0) {
+            lo = t;
+            valueLo = at;
+            if (stale == -1)
+                valueHi /= 2;
+            stale = -1;
+        } else {
+            hi = t;
+            valueHi = at;
+            if (stale == 1)
+                valueLo /= 2;
+            stale = 1;
+        }
+    }
+    return lo + (hi - lo) * valueLo / (valueLo - valueHi);
+}
+
+void PathGeometry::CrossingOf(const Flight& flight, const PathLine::Foot& foot, PathFigures& figures) const
+{
+    figures.crossing = Crossing::MovingAway;
+    const double x0 = foot.crossTrack;
+    if (std::fabs(x0) < kOnPath) {
+        figures.crossing = Crossing::Ahead;
+        figures.crossingSeconds = 0;
+        return;
+    }
+    // Towards the path at all: the first step brings it nearer the foot.
+    double here[3];
+    PointAt(flight.start, 0, here);
+    const double toward[3] = {foot.at[0] - here[0], foot.at[1] - here[1], foot.at[2] - here[2]};
+    if (!(flight.rate > 0) || Dot(toward, flight.onward) <= 0)
+        return;
+
+    // Where its great circle meets the path's, on the sphere of geodetic
+    // coordinates: the path's direction there is the tangent's azimuth with
+    // north and east scaled by the radii of curvature at the foot.
+    double footUp[3] = {foot.at[0], foot.at[1], foot.at[2] / (1 - kE2)};
+    const double footLength = Norm(footUp);
+    for (double& c : footUp)
+        c /= footLength;
+    double east[3], north[3];
+    EastNorth(footUp, east, north);
+    double meridian, primeVertical;
+    Radii(footUp[2], meridian, primeVertical);
+    const double n = Dot(foot.tangent, north) / meridian;
+    const double e = Dot(foot.tangent, east) / primeVertical;
+    double pathDirection[3], pathPole[3], flightPole[3], meet[3];
+    for (int k = 0; k < 3; ++k)
+        pathDirection[k] = n * north[k] + e * east[k];
+    Cross(footUp, pathDirection, pathPole);
+    Cross(flight.start, flight.onward, flightPole);
+    Cross(flightPole, pathPole, meet);
+    if (Norm(meet) == 0)
+        return;
+    double angle = std::atan2(Dot(meet, flight.onward), Dot(meet, flight.start));
+    if (angle < 0)
+        angle += std::numbers::pi;
+    double t1 = angle / flight.rate;
+    if (t1 > 2 * kPathHorizonSeconds)
+        return;
+
+    // Secant steps on the exact cross-track of the predicted positions.
+    double t0 = 0;
+    double x1 = line_.FootOf(flight.GroundAt(t1)).crossTrack;
+    double xPrevious = x0;
+    for (int step = 0; step < kMostCrossingSteps && std::fabs(x1) > kCrossingSettledMetres; ++step) {
+        if (x1 == xPrevious)
+            break;
+        const double t2 = t1 - x1 * (t1 - t0) / (x1 - xPrevious);
+        t0 = t1;
+        xPrevious = x1;
+        t1 = std::clamp(t2, 0.0, 2 * kPathHorizonSeconds);
+        x1 = line_.FootOf(flight.GroundAt(t1)).crossTrack;
+        if (std::fabs(t1 - t0) < kCrossingSettledSeconds)
+            break;
+    }
+    if (t1 > 0 && t1 <= kPathHorizonSeconds) {
+        figures.crossing = Crossing::Ahead;
+        figures.crossingSeconds = t1;
+    }
 }
 
 PathFigures PathGeometry::FiguresOf(const AircraftRecord& a) const
@@ -31,58 +290,74 @@ PathFigures PathGeometry::FiguresOf(const AircraftRecord& a) const
     PathFigures f;
     f.dx = dxFrame_.LookAt(a.latitude, a.longitude, a.altitude);
     f.seenFromBoth = a.elevation >= minElevation_ && f.dx.elevation >= minElevation_;
-    const PathOffset offset = line_.OffsetOf(a.latitude, a.longitude);
-    f.crossTrackKm = offset.crossTrack / 1000.0;
-    f.alongTrackKm = offset.alongTrack / 1000.0;
 
-    const std::optional<TMotion> motion = MotionOf(a);
-    if (!motion)
+    const double phi = DegToRad(a.latitude);
+    const double lambda = DegToRad(a.longitude);
+    const PathLine::GroundPoint ground{std::cos(phi), std::sin(phi), std::cos(lambda), std::sin(lambda)};
+    const PathLine::Foot foot = line_.FootOf(ground);
+    f.crossTrackKm = foot.crossTrack / kMetresPerKilometre;
+    f.alongTrackKm = foot.along / kMetresPerKilometre;
+
+    if (!a.groundSpeed || !a.track || !std::isfinite(*a.groundSpeed) || !std::isfinite(*a.track))
         return f;
-    const TGeoPos start{a.latitude, a.longitude, a.altitude};
-    auto at = [&](double t) { return PredictPosition(start, motion, t, kPathHorizonSeconds).position; };
+    const double verticalRate =
+        a.verticalRate && std::isfinite(*a.verticalRate) ? *a.verticalRate : 0.0;
 
-    const double toward = motion->groundSpeed * std::cos(DegToRad(motion->track - offset.towardPath));
-    f.crossing = Crossing::MovingAway;
-    if (std::fabs(offset.crossTrack) < 1.0) {
-        f.crossing = Crossing::Ahead;
-    } else if (toward > 0 && std::fabs(offset.crossTrack) / toward <= kPathHorizonSeconds) {
-        f.crossing = Crossing::Ahead;
-        f.crossingSeconds = std::fabs(offset.crossTrack) / toward;
-    }
+    // The start and the first direction on the sphere of geodetic
+    // coordinates, as PredictPosition steps: north by the meridian's radius,
+    // east by the prime vertical's, both raised by the height.
+    Flight flight{};
+    flight.start[0] = ground.cosLat * ground.cosLon;
+    flight.start[1] = ground.cosLat * ground.sinLon;
+    flight.start[2] = ground.sinLat;
+    flight.height = a.altitude;
+    flight.verticalRate = verticalRate;
+    double east[3], north[3];
+    EastNorth(flight.start, east, north);
+    double meridian, primeVertical;
+    Radii(ground.sinLat, meridian, primeVertical);
+    const double track = DegToRad(*a.track);
+    const double speed = std::fabs(*a.groundSpeed);
+    // A negative ground speed flies backwards.
+    const double sense = *a.groundSpeed < 0 ? -1.0 : 1.0;
+    const double northRate = sense * std::cos(track) / (meridian + a.altitude);
+    const double eastRate = sense * std::sin(track) / (primeVertical + a.altitude);
+    const double perMetre = std::hypot(northRate, eastRate);
+    flight.rate = speed * perMetre;
+    for (int k = 0; k < 3; ++k)
+        flight.onward[k] = perMetre > 0 ? (northRate * north[k] + eastRate * east[k]) / perMetre : 0.0;
+
+    CrossingOf(flight, foot, f);
 
     if (f.seenFromBoth) {
-        auto seen = [&](double t) {
-            const TGeoPos p = at(t);
-            return ownFrame_.LookAt(p.lat, p.lon, p.height).elevation >= minElevation_ &&
-                   dxFrame_.LookAt(p.lat, p.lon, p.height).elevation >= minElevation_;
-        };
-        double inside = 0;
-        double outside = -1;
-        for (double t = kStepSeconds; t <= kPathHorizonSeconds; t += kStepSeconds) {
-            if (!seen(t)) {
-                outside = t;
-                break;
-            }
-            inside = t;
-        }
-        if (outside < 0) {
-            f.commonViewSeconds = kPathHorizonSeconds;
-        } else {
-            while (outside - inside > 0.5) {
-                const double mid = (inside + outside) / 2;
-                (seen(mid) ? inside : outside) = mid;
-            }
-            f.commonViewSeconds = inside;
-        }
+        const double ownGuess = ExitGuess(own_, a.azimuth, flight);
+        const double dxGuess = ExitGuess(dx_, f.dx.azimuth, flight);
+        // The end that loses it first decides; the other only has to be
+        // checked still in view then.
+        const bool ownFirst = ownGuess <= dxGuess;
+        const End& first = ownFirst ? own_ : dx_;
+        const End& second = ownFirst ? dx_ : own_;
+        double exit = ExitRefined(first, flight, std::min(ownGuess, dxGuess));
+        if (flight.SineOfElevation(second, exit) < sinMinElevation_)
+            exit = std::min(exit, ExitRefined(second, flight, std::min(exit, std::max(ownGuess, dxGuess))));
+        f.commonViewSeconds = exit;
     }
 
     if (frequencyHz_ > 0) {
-        auto sum = [&](double t) {
-            const TGeoPos p = at(t);
-            return ownFrame_.LookAt(p.lat, p.lon, p.height).distance + dxFrame_.LookAt(p.lat, p.lon, p.height).distance;
-        };
-        const double rate = (sum(1.0) - sum(0.0)) * 1000.0; // km over one second, in m/s
-        f.dopplerHz = -frequencyHz_ / kSpeedOfLight * rate;
+        double p[3];
+        PointAt(flight.start, a.altitude, p);
+        double velocity[3];
+        for (int k = 0; k < 3; ++k)
+            velocity[k] = *a.groundSpeed * (std::sin(track) * east[k] + std::cos(track) * north[k]) +
+                          verticalRate * flight.start[k];
+        double rangeRate = 0;
+        for (const End* end : {&own_, &dx_}) {
+            const double d[3] = {p[0] - end->at[0], p[1] - end->at[1], p[2] - end->at[2]};
+            const double length = Norm(d);
+            if (length > 0)
+                rangeRate += Dot(velocity, d) / length;
+        }
+        f.dopplerHz = -frequencyHz_ / kSpeedOfLight * rangeRate;
     }
     return f;
 }

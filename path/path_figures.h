@@ -43,6 +43,23 @@ struct PathFigures {
 
 // Both ends and the path between them, set up once; then the figures of each
 // aircraft of a poll.
+//
+// The aircraft flies as PredictPosition moves it: the great circle that
+// starts along its track on the sphere of its geodetic latitude and
+// longitude, at an angular rate set by the ellipsoid's radii of curvature
+// where it starts; its height changes by the vertical rate (0 when unknown).
+// - The crossing is first found where that great circle meets the path's own
+//   at the foot, then refined by the secant method on the exact cross-track
+//   of the predicted positions, to about 0.1 s.
+// - The common view ends where the first of the two elevations drops below
+//   the lowest that counts. Each end's time is first found in closed form
+//   (the central angle at which a sphere fitted to the station in the
+//   aircraft's direction puts the aircraft at that elevation), then
+//   bracketed and refined by regula falsi on the exact WGS 84 elevation, to
+//   about 0.25 s. No stepping through the horizon.
+// - The Doppler shift comes from the velocity vector (east, north, up from
+//   ground speed, track and vertical rate) dotted with the unit vectors from
+//   each station to the aircraft, in the Earth-centred frame.
 class PathGeometry {
 public:
     // `minElevation` in degrees; `frequencyHz` 0 means no Doppler.
@@ -57,11 +74,29 @@ public:
     const PathLine& Line() const { return line_; }
 
 private:
+    // One end, in the forms the figures use it.
+    struct End {
+        double at[3];        // Earth-centred, metres
+        double up[3];        // unit normal of the ellipsoid
+        double height;       // metres
+        double meridian;     // radii of curvature, metres
+        double primeVertical;
+    };
+    static End EndAt(const TGeoPos& place);
+    struct Flight;
+    // Seconds until the aircraft's elevation at `end` drops below the lowest
+    // that counts, up to kPathHorizonSeconds: the closed-form guess (the
+    // aircraft seen at `azimuth` from the end), and the exact time near it.
+    double ExitGuess(const End& end, double azimuth, const Flight& flight) const;
+    double ExitRefined(const End& end, const Flight& flight, double guess) const;
+    void CrossingOf(const Flight& flight, const PathLine::Foot& foot, PathFigures& figures) const;
+
     PathLine line_;
-    TGeoPos own_;
-    TGeoPos dx_;
-    ObserverFrame ownFrame_;
     ObserverFrame dxFrame_;
+    End own_;
+    End dx_;
     double minElevation_;
+    double sinMinElevation_;
+    double cosMinElevation_;
     double frequencyHz_;
 };

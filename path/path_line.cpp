@@ -1,21 +1,21 @@
 #include "path_line.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "ellipsoid_geodesic.h"
 
 namespace {
 
-constexpr double kMeanRadius = 6371008.8;
+using geodesic::kA;
+using geodesic::kE2;
 
-using Vec = double[3];
-
-void Unit(double lat, double lon, double* v)
-{
-    const double phi = DegToRad(lat);
-    const double lam = DegToRad(lon);
-    v[0] = std::cos(phi) * std::cos(lam);
-    v[1] = std::cos(phi) * std::sin(lam);
-    v[2] = std::sin(phi);
-}
+// Newton stops when the foot moves less than this, metres.
+constexpr double kFootSettled = 1e-4;
+constexpr int kMostFootSteps = 8;
+// The foot's equation flattens towards the pole of the path, where every
+// point of the path is equally near; past this slope the sphere answers.
+constexpr double kFlattestFootSlope = -0.1;
 
 double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -26,53 +26,120 @@ void Cross(const double* a, const double* b, double* c)
     c[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-// Azimuth, degrees 0..360, of direction `d` at unit position `p`.
-double AzimuthAt(const double* p, const double* d)
+double Norm(const double* a) { return std::sqrt(Dot(a, a)); }
+
+void Normalise(double* a)
 {
-    const double horizontal = std::hypot(p[0], p[1]);
-    double east[3] = {-p[1], p[0], 0};
-    double north[3] = {-p[2] * p[0], -p[2] * p[1], horizontal * horizontal};
+    const double n = Norm(a);
+    if (n > 0)
+        for (int i = 0; i < 3; ++i)
+            a[i] /= n;
+}
+
+double Wrap360(double degrees)
+{
+    const double w = std::fmod(degrees, 360.0);
+    return w < 0 ? w + 360.0 : w;
+}
+
+// Earth-centred position (metres) of a point on the ellipsoid.
+void SurfacePoint(double cosLat, double sinLat, double cosLon, double sinLon, double* p)
+{
+    const double n = kA / std::sqrt(1 - kE2 * sinLat * sinLat);
+    p[0] = n * cosLat * cosLon;
+    p[1] = n * cosLat * sinLon;
+    p[2] = n * (1 - kE2) * sinLat;
+}
+
+// The unit normal of the ellipsoid through an Earth-centred position: the
+// gradient of x^2/a^2 + y^2/a^2 + z^2/b^2.
+void UpAt(const double* p, double* up)
+{
+    up[0] = p[0];
+    up[1] = p[1];
+    up[2] = p[2] / (1 - kE2);
+    Normalise(up);
+}
+
+// East and north at a point whose unit normal is `up`; at a pole east is
+// taken as +y, as a longitude of 0 would give.
+void EastNorth(const double* up, double* east, double* north)
+{
+    const double horizontal = std::hypot(up[0], up[1]);
     if (horizontal > 0) {
-        for (double& x : east)
-            x /= horizontal;
-        for (double& x : north)
-            x /= horizontal;
+        east[0] = -up[1] / horizontal;
+        east[1] = up[0] / horizontal;
     } else {
         east[0] = 0;
         east[1] = 1;
-        north[0] = -1;
-        north[1] = 0;
-        north[2] = 0;
     }
-    double az = RadToDeg(std::atan2(Dot(d, east), Dot(d, north)));
-    return az < 0 ? az + 360 : az;
+    east[2] = 0;
+    Cross(up, east, north);
+}
+
+double AzimuthOf(const double* direction, const double* up)
+{
+    double east[3], north[3];
+    EastNorth(up, east, north);
+    return Wrap360(RadToDeg(std::atan2(Dot(direction, east), Dot(direction, north))));
 }
 
 } // namespace
 
 std::optional<PathLine> PathLine::Between(const TGeoPos& own, const TGeoPos& dx, PathRefusal& why)
 {
-    PathLine line;
-    Unit(own.lat, own.lon, line.a_);
-    Unit(dx.lat, dx.lon, line.b_);
-    double n[3];
-    Cross(line.a_, line.b_, n);
-    const double sine = std::sqrt(Dot(n, n));
-    line.length_ = kMeanRadius * std::atan2(sine, Dot(line.a_, line.b_));
     why = PathRefusal::None;
-    if (line.length_ < kShortestPath)
+    const std::optional<GeodesicInverseResult> inverse = GeodesicInverse(own.lat, own.lon, dx.lat, dx.lon);
+    if (inverse && inverse->distance < kShortestPath)
         why = PathRefusal::ZeroLength;
-    else if (line.length_ > kLongestPath || sine == 0)
+    else if (!inverse || !(inverse->distance <= kLongestPath))
         why = PathRefusal::Antipodal;
     if (why != PathRefusal::None)
         return std::nullopt;
-    for (int i = 0; i < 3; ++i)
-        line.n_[i] = n[i] / sine;
-    double t[3];
-    Cross(line.n_, line.a_, t);
-    line.ownAzimuth_ = AzimuthAt(line.a_, t);
-    Cross(line.b_, line.n_, t);
-    line.dxAzimuth_ = AzimuthAt(line.b_, t);
+
+    PathLine line;
+    line.length_ = inverse->distance;
+    line.ownAzimuth_ = Wrap360(inverse->startAzimuth);
+    line.dxAzimuth_ = Wrap360(inverse->endAzimuth + 180.0);
+
+    const GeodesicRay ray(own.lat, own.lon, inverse->startAzimuth);
+    const std::size_t count = static_cast<std::size_t>(std::ceil(kPathSampledLength / kPathSampleSpacing)) + 1;
+    line.firstAlong_ = line.length_ / 2 - kPathSampledLength / 2;
+    line.samples_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const GeodesicPoint point = ray.At(line.firstAlong_ + static_cast<double>(i) * kPathSampleSpacing);
+        const double phi = DegToRad(point.lat);
+        const double lambda = DegToRad(point.lon);
+        const double alpha = DegToRad(point.azimuth);
+        Sample& sample = line.samples_[i];
+        SurfacePoint(std::cos(phi), std::sin(phi), std::cos(lambda), std::sin(lambda), sample.at);
+        double up[3], east[3], north[3];
+        UpAt(sample.at, up);
+        EastNorth(up, east, north);
+        for (int k = 0; k < 3; ++k)
+            sample.tangent[k] = std::cos(alpha) * north[k] + std::sin(alpha) * east[k];
+    }
+
+    // The plane of the ends through the Earth's centre: only a first guess at
+    // the foot, and the fallback beyond the samples.
+    double a[3], b[3];
+    const double ownPhi = DegToRad(own.lat), ownLambda = DegToRad(own.lon);
+    const double dxPhi = DegToRad(dx.lat), dxLambda = DegToRad(dx.lon);
+    SurfacePoint(std::cos(ownPhi), std::sin(ownPhi), std::cos(ownLambda), std::sin(ownLambda), a);
+    SurfacePoint(std::cos(dxPhi), std::sin(dxPhi), std::cos(dxLambda), std::sin(dxLambda), b);
+    Normalise(a);
+    Normalise(b);
+    for (int k = 0; k < 3; ++k)
+        line.middle_[k] = a[k] + b[k];
+    Normalise(line.middle_);
+    double pole[3];
+    Cross(a, b, pole);
+    Normalise(pole);
+    Cross(pole, line.middle_, line.onward_);
+    for (Sample& sample : line.samples_)
+        sample.angle = std::atan2(Dot(sample.at, line.onward_), Dot(sample.at, line.middle_));
+    const double span = line.samples_.back().angle - line.samples_.front().angle;
+    line.sphereRadius_ = static_cast<double>(count - 1) * kPathSampleSpacing / span;
     return line;
 }
 
@@ -80,34 +147,152 @@ double PathLine::Length() const { return length_; }
 double PathLine::OwnAzimuth() const { return ownAzimuth_; }
 double PathLine::DxAzimuth() const { return dxAzimuth_; }
 
-PathOffset PathLine::OffsetOf(double lat, double lon) const
+PathLine::Foot PathLine::FootOf(const GroundPoint& point) const
 {
     double q[3];
-    Unit(lat, lon, q);
-    const double side = Dot(q, n_);
-    double f[3];
-    for (int i = 0; i < 3; ++i)
-        f[i] = q[i] - side * n_[i];
-    const double fl = std::sqrt(Dot(f, f));
-    PathOffset offset{};
-    // The pole of the path's circle has no foot; any point of the circle is one.
-    if (fl == 0) {
-        for (int i = 0; i < 3; ++i)
-            f[i] = a_[i];
-    } else {
-        for (double& x : f)
-            x /= fl;
+    SurfacePoint(point.cosLat, point.sinLat, point.cosLon, point.sinLon, q);
+    const double angle = std::atan2(Dot(q, onward_), Dot(q, middle_));
+    const std::size_t last = samples_.size() - 1;
+    const double h = kPathSampleSpacing;
+    Foot foot{};
+
+    bool found = false;
+    if (angle > samples_.front().angle && angle < samples_.back().angle) {
+        // The sample interval holding the angle, from an even spread.
+        const double spread = (angle - samples_.front().angle) / (samples_.back().angle - samples_.front().angle);
+        std::size_t i = std::min(last - 1, static_cast<std::size_t>(spread * static_cast<double>(last)));
+        while (i > 0 && samples_[i].angle > angle)
+            --i;
+        while (i + 1 < last && samples_[i + 1].angle < angle)
+            ++i;
+        double s = firstAlong_ + h * (static_cast<double>(i) +
+                                      (angle - samples_[i].angle) / (samples_[i + 1].angle - samples_[i].angle));
+
+        const double lastAlong = firstAlong_ + h * static_cast<double>(last);
+        double f[3], d1[3], d2[3];
+        for (int step = 0; step < kMostFootSteps; ++step) {
+            const double x = (s - firstAlong_) / h;
+            const std::size_t k = std::min(last - 1, static_cast<std::size_t>(std::max(0.0, x)));
+            const double t = x - static_cast<double>(k);
+            const Sample& p0 = samples_[k];
+            const Sample& p1 = samples_[k + 1];
+            // Cubic Hermite basis and its first two derivatives in t.
+            const double t2 = t * t, t3 = t2 * t;
+            const double h00 = 2 * t3 - 3 * t2 + 1, h10 = t3 - 2 * t2 + t, h01 = -2 * t3 + 3 * t2, h11 = t3 - t2;
+            const double g00 = 6 * t2 - 6 * t, g10 = 3 * t2 - 4 * t + 1, g01 = -6 * t2 + 6 * t, g11 = 3 * t2 - 2 * t;
+            const double k00 = 12 * t - 6, k10 = 6 * t - 4, k01 = -12 * t + 6, k11 = 6 * t - 2;
+            for (int c = 0; c < 3; ++c) {
+                f[c] = h00 * p0.at[c] + h10 * h * p0.tangent[c] + h01 * p1.at[c] + h11 * h * p1.tangent[c];
+                d1[c] = (g00 * p0.at[c] + g01 * p1.at[c]) / h + g10 * p0.tangent[c] + g11 * p1.tangent[c];
+                d2[c] = (k00 * p0.at[c] + k01 * p1.at[c]) / (h * h) + (k10 * p0.tangent[c] + k11 * p1.tangent[c]) / h;
+            }
+            const double off[3] = {q[0] - f[0], q[1] - f[1], q[2] - f[2]};
+            const double value = Dot(off, d1);
+            const double slope = Dot(off, d2) - Dot(d1, d1);
+            if (!(slope < kFlattestFootSlope))
+                break;
+            const double change = -value / slope;
+            s += change;
+            if (std::fabs(change) < kFootSettled) {
+                found = s >= firstAlong_ && s <= lastAlong;
+                break;
+            }
+        }
+        if (found) {
+            foot.along = s;
+            for (int c = 0; c < 3; ++c) {
+                foot.at[c] = f[c];
+                foot.tangent[c] = d1[c];
+            }
+            Normalise(foot.tangent);
+        }
     }
-    double c[3];
-    Cross(a_, f, c);
-    offset.alongTrack = kMeanRadius * std::atan2(Dot(c, n_), Dot(a_, f));
-    offset.crossTrack = -kMeanRadius * std::asin(std::fmax(-1.0, std::fmin(1.0, side)));
-    double t[3];
-    Cross(n_, f, t);
-    offset.pathAzimuth = AzimuthAt(f, t);
-    double toward[3];
-    for (int i = 0; i < 3; ++i)
-        toward[i] = f[i] - Dot(f, q) * q[i];
-    offset.towardPath = AzimuthAt(q, toward);
-    return offset;
+
+    if (!found) {
+        // Opposite the path's middle, beyond the samples, or where every foot
+        // is as near: the great circle that leaves the nearer end sample
+        // along its tangent, on a sphere.
+        const bool front = angle < 0;
+        const Sample& end = front ? samples_.front() : samples_.back();
+        const double endAlong = front ? firstAlong_ : firstAlong_ + h * static_cast<double>(last);
+        double start[3] = {end.at[0], end.at[1], end.at[2]};
+        Normalise(start);
+        double pole[3], onward[3];
+        Cross(start, end.tangent, pole);
+        Normalise(pole);
+        Cross(pole, start, onward);
+        double dir[3] = {q[0], q[1], q[2]};
+        Normalise(dir);
+        const double side = Dot(dir, pole);
+        double at[3];
+        for (int c = 0; c < 3; ++c)
+            at[c] = dir[c] - side * pole[c];
+        if (Norm(at) == 0)
+            for (int c = 0; c < 3; ++c)
+                at[c] = start[c];
+        Normalise(at);
+        foot.along = endAlong + sphereRadius_ * std::atan2(Dot(at, onward), Dot(at, start));
+        foot.crossTrack = -sphereRadius_ * std::asin(std::clamp(side, -1.0, 1.0));
+        Cross(pole, at, foot.tangent);
+        for (int c = 0; c < 3; ++c)
+            foot.at[c] = at[c] * kA;
+        return foot;
+    }
+
+    // The chord to the foot, made an arc of the normal section through it,
+    // with that section's radius of curvature at the chord's middle.
+    const double off[3] = {q[0] - foot.at[0], q[1] - foot.at[1], q[2] - foot.at[2]};
+    const double chord = Norm(off);
+    double middleUp[3] = {(q[0] + foot.at[0]) / 2, (q[1] + foot.at[1]) / 2, (q[2] + foot.at[2]) / 2};
+    UpAt(middleUp, middleUp);
+    double footUp[3], east[3], north[3];
+    UpAt(foot.at, footUp);
+    EastNorth(footUp, east, north);
+    // The section runs square to the path: its azimuth's cosine is the
+    // path's sine.
+    const double pathSine = Dot(foot.tangent, east);
+    const double sin2 = middleUp[2] * middleUp[2];
+    const double w2 = 1 - kE2 * sin2;
+    const double primeVertical = kA / std::sqrt(w2);
+    const double meridian = primeVertical * (1 - kE2) / w2;
+    const double radius = 1 / (pathSine * pathSine / meridian + (1 - pathSine * pathSine) / primeVertical);
+    const double arc = 2 * radius * std::asin(std::min(1.0, chord / (2 * radius)));
+    double right[3];
+    Cross(foot.tangent, footUp, right);
+    foot.crossTrack = Dot(off, right) < 0 ? -arc : arc;
+
+    // The normal section leaves the foot turned from the geodesic to the
+    // point by (e'^2 / 12) (s / N)^2 cos^2(lat) sin(2 az): up to 0.4 m along
+    // the path at 300 km off. The geodesic's foot is that much further on.
+    const double footCos2 = 1 - footUp[2] * footUp[2];
+    const double footPrimeVertical = kA / std::sqrt(1 - kE2 * footUp[2] * footUp[2]);
+    const double ratio = arc / footPrimeVertical;
+    const double turn = kE2 / (1 - kE2) / 12 * ratio * ratio * footCos2 * 2 * pathSine * Dot(foot.tangent, north);
+    foot.along -= foot.crossTrack * turn;
+    return foot;
+}
+
+double PathLine::PathAzimuthAt(const Foot& foot)
+{
+    double up[3];
+    UpAt(foot.at, up);
+    return AzimuthOf(foot.tangent, up);
+}
+
+double PathLine::TowardFoot(const GroundPoint& point, const Foot& foot)
+{
+    double q[3];
+    SurfacePoint(point.cosLat, point.sinLat, point.cosLon, point.sinLon, q);
+    const double toward[3] = {foot.at[0] - q[0], foot.at[1] - q[1], foot.at[2] - q[2]};
+    const double up[3] = {point.cosLat * point.cosLon, point.cosLat * point.sinLon, point.sinLat};
+    return AzimuthOf(toward, up);
+}
+
+PathOffset PathLine::OffsetOf(double lat, double lon) const
+{
+    const double phi = DegToRad(lat);
+    const double lambda = DegToRad(lon);
+    const GroundPoint point{std::cos(phi), std::sin(phi), std::cos(lambda), std::sin(lambda)};
+    const Foot foot = FootOf(point);
+    return PathOffset{foot.crossTrack, foot.along, PathAzimuthAt(foot), TowardFoot(point, foot)};
 }

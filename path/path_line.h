@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "ellipsoid.h"
 
@@ -29,6 +30,20 @@ struct PathOffset {
 // The geodesic between the operator's station and the DX station on the WGS
 // 84 ellipsoid, set up once for the two ends; every aircraft of a poll is
 // then measured against it.
+//
+// The ends are joined by Vincenty's inverse; the geodesic, extended both
+// ways, is then sampled every kPathSampleSpacing by his direct solution over
+// kPathSampledLength, each sample kept as its Earth-centred position and
+// unit tangent. A point's foot is first where the chord from the geodesic to
+// the point is square to the geodesic's tangent: a few Newton steps along the
+// cubic Hermite curve through the samples (off the curve by well under a
+// millimetre), from the foot on the plane of the two ends. The chord is made
+// an arc of the normal section with that section's radius of curvature at
+// its middle (Euler's formula), and the foot is moved by the small turn
+// between the normal section and the geodesic. Against the exact figures
+// that is a few millimetres at 300 km off the path, 1 m at 1500 km. Feet on
+// the stretch opposite the path's middle fall back to a great circle on a
+// sphere: finite, and meaningless there anyway.
 class PathLine {
 public:
     // No line, and the reason in `why`, for a path shorter than kShortestPath
@@ -40,18 +55,55 @@ public:
     double OwnAzimuth() const; // degrees: leaving the own station towards the DX
     double DxAzimuth() const;  // degrees: leaving the DX towards the own station
 
-    // Within 1 m of the exact geodesic figures for points up to a few hundred
-    // kilometres from a path of up to 1000 km.
+    // Within a few centimetres of the exact geodesic figures for points up to
+    // a few hundred kilometres from a path of up to 1000 km; within metres to
+    // a thousand kilometres off. Finite everywhere, poles included.
     PathOffset OffsetOf(double lat, double lon) const;
 
 private:
+    friend class PathGeometry;
+
+    // A ground point by its geodetic latitude's and longitude's cosine and
+    // sine, the form the aircraft's predicted positions come in.
+    struct GroundPoint {
+        double cosLat, sinLat, cosLon, sinLon;
+    };
+    // The foot of the perpendicular from a point and the signed cross-track.
+    struct Foot {
+        double along;      // metres from the own station
+        double at[3];      // Earth-centred, metres
+        double tangent[3]; // unit, towards the DX
+        double crossTrack; // metres, right positive
+    };
+    Foot FootOf(const GroundPoint& point) const;
+    // Azimuth (degrees) of the geodesic at the foot, and of the direction
+    // from the point towards the foot.
+    static double PathAzimuthAt(const Foot& foot);
+    static double TowardFoot(const GroundPoint& point, const Foot& foot);
+
+    struct Sample {
+        double at[3];      // Earth-centred, metres
+        double tangent[3]; // unit
+        double angle;      // radians on the plane of the ends, from their middle
+    };
+
     PathLine() = default;
-    // Unit vectors of the ends and of the pole of their great circle, on a
-    // sphere of the mean radius.
-    double a_[3]{};
-    double b_[3]{};
-    double n_[3]{};
+    std::vector<Sample> samples_;
+    double firstAlong_ = 0; // metres from the own station to samples_[0] (negative)
+    // The plane of the ends through the Earth's centre: the direction of
+    // their middle, and the one square to it towards the DX.
+    double middle_[3]{};
+    double onward_[3]{};
+    double sphereRadius_ = 0; // metres per radian of the plane's angle, averaged over the samples
     double length_ = 0;
     double ownAzimuth_ = 0;
     double dxAzimuth_ = 0;
 };
+
+// Distance between the geodesic's samples: a cubic through positions and
+// tangents 50 km apart strays from the curve by well under a millimetre.
+inline constexpr double kPathSampleSpacing = 50000.0; // metres
+// How much of the geodesic is sampled, centred on the path's middle: all of
+// it but the stretch opposite, some 1000 km beyond the ends of the longest
+// path and beyond 17,000 km from either end of a short one.
+inline constexpr double kPathSampledLength = 35000000.0; // metres

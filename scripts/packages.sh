@@ -21,6 +21,8 @@ TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # simdjson: the poll answer tests' independent reader, not the program's.
   libsimdjson-dev
+  # GeographicLib: the path geometry tests' reference geodesics, not the program's.
+  libgeographiclib-dev
   libglib2.0-bin libhamlib-utils
   gnome-keyring gcr
   xvfb xauth
