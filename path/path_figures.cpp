@@ -13,13 +13,16 @@ using geodesic::kE2;
 
 // Closer than this to the path counts as on it, metres.
 constexpr double kOnPath = 1.0;
-// The crossing's secant steps stop below either, seconds or metres.
-constexpr double kCrossingSettledSeconds = 0.01;
-constexpr double kCrossingSettledMetres = 0.5;
+// The crossing's secant steps: the last one is this short, seconds.
+constexpr double kCrossingLastStep = 1.0;
 constexpr int kMostCrossingSteps = 8;
 // The common view's bracket is closed to this, seconds.
 constexpr double kExitSettledSeconds = 0.25;
 constexpr int kMostExitSteps = 40;
+constexpr int kMostExitNewtonSteps = 6;
+// A Newton step this short is the last, seconds: the elevation bends too
+// little over it, and its rate is too nearly right, to leave 0.05 s.
+constexpr double kExitLastStep = 5.0;
 // The closed-form exit is off by about a percent: the first bracket is this
 // wide, and grows fourfold until it holds the exit.
 constexpr double kExitFirstStepShare = 0.01;
@@ -40,10 +43,11 @@ double Norm(const double* a) { return std::sqrt(Dot(a, a)); }
 // East and north at a unit normal; at a pole east is +y.
 void EastNorth(const double* up, double* east, double* north)
 {
-    const double horizontal = std::hypot(up[0], up[1]);
+    const double horizontal = std::sqrt(up[0] * up[0] + up[1] * up[1]);
     if (horizontal > 0) {
-        east[0] = -up[1] / horizontal;
-        east[1] = up[0] / horizontal;
+        const double scale = 1 / horizontal;
+        east[0] = -up[1] * scale;
+        east[1] = up[0] * scale;
     } else {
         east[0] = 0;
         east[1] = 1;
@@ -92,10 +96,11 @@ struct PathGeometry::Flight {
     {
         double up[3];
         UpAt(t, up);
-        const double horizontal = std::hypot(up[0], up[1]);
+        const double horizontal = std::sqrt(up[0] * up[0] + up[1] * up[1]);
         if (horizontal == 0)
             return {0.0, up[2], 1.0, 0.0};
-        return {horizontal, up[2], up[0] / horizontal, up[1] / horizontal};
+        const double scale = 1 / horizontal;
+        return {horizontal, up[2], up[0] * scale, up[1] * scale};
     }
 
     // Sine of the elevation seen from `end` at time t.
@@ -107,6 +112,37 @@ struct PathGeometry::Flight {
         const double d[3] = {p[0] - end.at[0], p[1] - end.at[1], p[2] - end.at[2]};
         const double length = Norm(d);
         return length > 0 ? Dot(d, end.up) / length : 1.0;
+    }
+
+    // The same and its rate of change, per second. The rate leaves out the
+    // change of the prime vertical's radius along the way (a part in 300 of
+    // it): Newton's steps on it still close in on the exact time.
+    double SineOfElevation(const End& end, double t, double& rateOfChange) const
+    {
+        const double c = std::cos(rate * t);
+        const double s = std::sin(rate * t);
+        double up[3], along[3];
+        for (int k = 0; k < 3; ++k) {
+            up[k] = start[k] * c + onward[k] * s;
+            along[k] = rate * (onward[k] * c - start[k] * s);
+        }
+        const double h = height + verticalRate * t;
+        const double n = kA / std::sqrt(1 - kE2 * up[2] * up[2]);
+        const double scale[3] = {n + h, n + h, n * (1 - kE2) + h};
+        double d[3], v[3];
+        for (int k = 0; k < 3; ++k) {
+            d[k] = scale[k] * up[k] - end.at[k];
+            v[k] = scale[k] * along[k] + verticalRate * up[k];
+        }
+        const double length = Norm(d);
+        if (!(length > 0)) {
+            rateOfChange = 0;
+            return 1.0;
+        }
+        const double inverse = 1 / length;
+        const double sine = Dot(d, end.up) * inverse;
+        rateOfChange = (Dot(v, end.up) - sine * Dot(v, d) * inverse) * inverse;
+        return sine;
     }
 };
 
@@ -120,6 +156,8 @@ PathGeometry::End PathGeometry::EndAt(const TGeoPos& place)
     end.up[2] = std::sin(phi);
     end.height = place.height;
     PointAt(end.up, end.height, end.at);
+    double north[3];
+    EastNorth(end.up, end.east, north);
     Radii(end.up[2], end.meridian, end.primeVertical);
     return end;
 }
@@ -132,37 +170,79 @@ PathGeometry::PathGeometry(const PathLine& line, const TGeoPos& own, const TGeoP
 {
 }
 
-double PathGeometry::ExitGuess(const End& end, double azimuth, const Flight& flight) const
+double PathGeometry::ExitGuess(const End& end, const Flight& flight) const
 {
-    // The station's sphere: the normal section's radius towards the aircraft.
-    const double sinAz = std::sin(DegToRad(azimuth));
-    const double radius = 1 / ((1 - sinAz * sinAz) / end.meridian + sinAz * sinAz / end.primeVertical);
     // cos of the central angle: rho cos(rate t - phase).
     const double along = Dot(end.up, flight.start);
     const double across = Dot(end.up, flight.onward);
-    const double rho = std::hypot(along, across);
+    const double rho = std::sqrt(along * along + across * across);
     if (flight.rate <= 0 || rho == 0)
         return kPathHorizonSeconds;
-    const double phase = std::atan2(across, along);
-    double t = 0;
-    // The limit's angle moves with the height: a few passes settle it.
-    for (int pass = 0; pass < 3; ++pass) {
-        const double height = flight.height + flight.verticalRate * t;
-        // The central angle at which the aircraft stands at the lowest
-        // elevation: (R + h) cos(theta + e) = (R + hs) cos(e).
+    // The station's sphere: the normal section's radius towards the aircraft.
+    double horizontal[3];
+    for (int k = 0; k < 3; ++k)
+        horizontal[k] = flight.start[k] - along * end.up[k];
+    const double spread = Dot(horizontal, horizontal);
+    const double eastShare = spread > 0 ? Dot(horizontal, end.east) * Dot(horizontal, end.east) / spread : 0.5;
+    const double radius = 1 / ((1 - eastShare) / end.meridian + eastShare / end.primeVertical);
+    const double cosPhase = along / rho, sinPhase = across / rho;
+    // The exit time for the aircraft held at `height`: negative when at that
+    // height it is out of view now, past the horizon when it always is.
+    auto exitAt = [&](double height) {
+        // The central angle theta at which the aircraft stands at the lowest
+        // elevation e: (R + h) cos(theta + e) = (R + hs) cos(e).
         const double ratio = std::clamp((radius + end.height) * cosMinElevation_ / (radius + height), -1.0, 1.0);
-        const double limit = std::acos(ratio) - DegToRad(minElevation_);
-        const double x = std::cos(limit) / rho;
-        if (x >= 1)
-            return 0;
+        const double cosLimit = ratio * cosMinElevation_ + std::sqrt(1 - ratio * ratio) * sinMinElevation_;
+        if (along < cosLimit)
+            return -1.0;
+        const double x = cosLimit / rho;
         if (x <= -1)
-            return kPathHorizonSeconds;
-        t = (phase + std::acos(x)) / flight.rate;
-    }
+            return 2 * kPathHorizonSeconds;
+        // rate t = phase + acos(x), in one atan2: in view now, it lies in
+        // [0, 2 pi).
+        const double sinAcos = std::sqrt(std::max(0.0, 1 - x * x));
+        double angle = std::atan2(sinPhase * x + cosPhase * sinAcos, cosPhase * x - sinPhase * sinAcos);
+        if (angle < 0)
+            angle += 2 * std::numbers::pi;
+        return angle / flight.rate;
+    };
+    const double first = exitAt(flight.height);
+    if (first < 0)
+        return 0;
+    if (flight.verticalRate == 0 || first >= kPathHorizonSeconds)
+        return std::min(first, kPathHorizonSeconds);
+    // Climbing or descending, the limit moves: one secant step on
+    // t - exit(h(t)), from 0 and the level exit.
+    const double second = std::max(0.0, exitAt(flight.height + flight.verticalRate * first));
+    const double denominator = 2 * first - second;
+    const double t = denominator > 0 ? first * first / denominator : first;
     return std::clamp(t, 0.0, kPathHorizonSeconds);
 }
 
 double PathGeometry::ExitRefined(const End& end, const Flight& flight, double guess) const
+{
+    // Newton's steps from the guess, while they stay sensible: falling through
+    // the limit, inside the horizon.
+    double t = guess;
+    for (int step = 0; step < kMostExitNewtonSteps; ++step) {
+        double rateOfChange = 0;
+        const double value = flight.SineOfElevation(end, t, rateOfChange) - sinMinElevation_;
+        if (t >= kPathHorizonSeconds && value >= 0)
+            return kPathHorizonSeconds;
+        if (!(rateOfChange < 0))
+            break;
+        const double change = -value / rateOfChange;
+        const double next = t + change;
+        if (!(next >= 0 && next <= kPathHorizonSeconds + kExitSettledSeconds) && !(next > t && t >= kPathHorizonSeconds))
+            break;
+        if (std::fabs(change) < kExitLastStep)
+            return std::min(next, kPathHorizonSeconds);
+        t = std::min(next, kPathHorizonSeconds);
+    }
+    return ExitBracketed(end, flight, guess);
+}
+
+double PathGeometry::ExitBracketed(const End& end, const Flight& flight, double guess) const
 {
     auto value = [&](double t) { return flight.SineOfElevation(end, t) - sinMinElevation_; };
     if (value(0) < 0)
@@ -264,20 +344,20 @@ void PathGeometry::CrossingOf(const Flight& flight, const PathLine::Foot& foot, 
     if (t1 > 2 * kPathHorizonSeconds)
         return;
 
-    // Secant steps on the exact cross-track of the predicted positions.
+    // Secant steps on the exact cross-track of the predicted positions. A
+    // step of under a second is taken unchecked: the secant's slope is off by
+    // far less than a percent of it by then.
     double t0 = 0;
-    double x1 = line_.FootOf(flight.GroundAt(t1)).crossTrack;
     double xPrevious = x0;
-    for (int step = 0; step < kMostCrossingSteps && std::fabs(x1) > kCrossingSettledMetres; ++step) {
-        if (x1 == xPrevious)
-            break;
-        const double t2 = t1 - x1 * (t1 - t0) / (x1 - xPrevious);
+    double x1 = line_.ChordTrack(flight.GroundAt(t1));
+    for (int step = 0; step < kMostCrossingSteps && x1 != xPrevious; ++step) {
+        const double change = -x1 * (t1 - t0) / (x1 - xPrevious);
         t0 = t1;
         xPrevious = x1;
-        t1 = std::clamp(t2, 0.0, 2 * kPathHorizonSeconds);
-        x1 = line_.FootOf(flight.GroundAt(t1)).crossTrack;
-        if (std::fabs(t1 - t0) < kCrossingSettledSeconds)
+        t1 = std::clamp(t1 + change, 0.0, 2 * kPathHorizonSeconds);
+        if (std::fabs(change) < kCrossingLastStep)
             break;
+        x1 = line_.ChordTrack(flight.GroundAt(t1));
     }
     if (t1 > 0 && t1 <= kPathHorizonSeconds) {
         figures.crossing = Crossing::Ahead;
@@ -322,7 +402,7 @@ PathFigures PathGeometry::FiguresOf(const AircraftRecord& a) const
     const double sense = *a.groundSpeed < 0 ? -1.0 : 1.0;
     const double northRate = sense * std::cos(track) / (meridian + a.altitude);
     const double eastRate = sense * std::sin(track) / (primeVertical + a.altitude);
-    const double perMetre = std::hypot(northRate, eastRate);
+    const double perMetre = std::sqrt(northRate * northRate + eastRate * eastRate);
     flight.rate = speed * perMetre;
     for (int k = 0; k < 3; ++k)
         flight.onward[k] = perMetre > 0 ? (northRate * north[k] + eastRate * east[k]) / perMetre : 0.0;
@@ -330,8 +410,8 @@ PathFigures PathGeometry::FiguresOf(const AircraftRecord& a) const
     CrossingOf(flight, foot, f);
 
     if (f.seenFromBoth) {
-        const double ownGuess = ExitGuess(own_, a.azimuth, flight);
-        const double dxGuess = ExitGuess(dx_, f.dx.azimuth, flight);
+        const double ownGuess = ExitGuess(own_, flight);
+        const double dxGuess = ExitGuess(dx_, flight);
         // The end that loses it first decides; the other only has to be
         // checked still in view then.
         const bool ownFirst = ownGuess <= dxGuess;

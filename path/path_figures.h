@@ -78,6 +78,7 @@ private:
     struct End {
         double at[3];        // Earth-centred, metres
         double up[3];        // unit normal of the ellipsoid
+        double east[3];      // unit, horizontal
         double height;       // metres
         double meridian;     // radii of curvature, metres
         double primeVertical;
@@ -85,10 +86,11 @@ private:
     static End EndAt(const TGeoPos& place);
     struct Flight;
     // Seconds until the aircraft's elevation at `end` drops below the lowest
-    // that counts, up to kPathHorizonSeconds: the closed-form guess (the
-    // aircraft seen at `azimuth` from the end), and the exact time near it.
-    double ExitGuess(const End& end, double azimuth, const Flight& flight) const;
+    // that counts, up to kPathHorizonSeconds: the closed-form guess, and the
+    // exact time near it by Newton's steps, or failing them by a bracket.
+    double ExitGuess(const End& end, const Flight& flight) const;
     double ExitRefined(const End& end, const Flight& flight, double guess) const;
+    double ExitBracketed(const End& end, const Flight& flight, double guess) const;
     void CrossingOf(const Flight& flight, const PathLine::Foot& foot, PathFigures& figures) const;
 
     PathLine line_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <numbers>
 
 #include "ellipsoid_geodesic.h"
 
@@ -10,12 +12,18 @@ namespace {
 using geodesic::kA;
 using geodesic::kE2;
 
-// Newton stops when the foot moves less than this, metres.
-constexpr double kFootSettled = 1e-4;
+// Newton stops when the foot moves less than this, metres. The foot's
+// equation is nearly linear (its second derivative is about the offset over
+// the Earth's radius squared, below 1e-8 per metre), so the step after one of
+// 300 m would be under a millimetre.
+constexpr double kFootSettled = 300.0;
 constexpr int kMostFootSteps = 8;
 // The foot's equation flattens towards the pole of the path, where every
 // point of the path is equally near; past this slope the sphere answers.
 constexpr double kFlattestFootSlope = -0.1;
+constexpr double kInverseSpacing = 1 / kPathSampleSpacing;
+// Bins of the plane's angle per sample interval, for finding the interval.
+constexpr std::size_t kBinsPerSample = 4;
 
 double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -31,9 +39,29 @@ double Norm(const double* a) { return std::sqrt(Dot(a, a)); }
 void Normalise(double* a)
 {
     const double n = Norm(a);
-    if (n > 0)
+    if (n > 0) {
+        const double scale = 1 / n;
         for (int i = 0; i < 3; ++i)
-            a[i] /= n;
+            a[i] *= scale;
+    }
+}
+
+// atan2 to about 1e-5 radians (60 m on the ground), at a fraction of its
+// cost: only a first guess at the foot, which Newton's step then puts right.
+double RoughAngle(double y, double x)
+{
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    const double big = std::max(ax, ay);
+    if (big == 0)
+        return 0;
+    const double r = std::min(ax, ay) / big;
+    const double r2 = r * r;
+    double a = r * (0.99997726 + r2 * (-0.33262347 + r2 * (0.19354346 + r2 * (-0.11643287 + r2 * (0.05265332 - r2 * 0.01172120)))));
+    if (ay > ax)
+        a = std::numbers::pi / 2 - a;
+    if (x < 0)
+        a = std::numbers::pi - a;
+    return y < 0 ? -a : a;
 }
 
 double Wrap360(double degrees)
@@ -65,10 +93,11 @@ void UpAt(const double* p, double* up)
 // taken as +y, as a longitude of 0 would give.
 void EastNorth(const double* up, double* east, double* north)
 {
-    const double horizontal = std::hypot(up[0], up[1]);
+    const double horizontal = std::sqrt(up[0] * up[0] + up[1] * up[1]);
     if (horizontal > 0) {
-        east[0] = -up[1] / horizontal;
-        east[1] = up[0] / horizontal;
+        const double scale = 1 / horizontal;
+        east[0] = -up[1] * scale;
+        east[1] = up[0] * scale;
     } else {
         east[0] = 0;
         east[1] = 1;
@@ -137,9 +166,22 @@ std::optional<PathLine> PathLine::Between(const TGeoPos& own, const TGeoPos& dx,
     Normalise(pole);
     Cross(pole, line.middle_, line.onward_);
     for (Sample& sample : line.samples_)
-        sample.angle = std::atan2(Dot(sample.at, line.onward_), Dot(sample.at, line.middle_));
+        sample.angle = RoughAngle(Dot(sample.at, line.onward_), Dot(sample.at, line.middle_));
     const double span = line.samples_.back().angle - line.samples_.front().angle;
     line.sphereRadius_ = static_cast<double>(count - 1) * kPathSampleSpacing / span;
+    for (std::size_t i = 0; i + 1 < count; ++i)
+        line.samples_[i].perAngle = kPathSampleSpacing / (line.samples_[i + 1].angle - line.samples_[i].angle);
+    // Each bin of the angle starts in a known interval.
+    const std::size_t bins = kBinsPerSample * (count - 1);
+    line.binsPerAngle_ = static_cast<double>(bins) / span;
+    line.bins_.resize(bins);
+    std::size_t interval = 0;
+    for (std::size_t j = 0; j < bins; ++j) {
+        const double angle = line.samples_.front().angle + static_cast<double>(j) / line.binsPerAngle_;
+        while (interval + 2 < count && line.samples_[interval + 1].angle <= angle)
+            ++interval;
+        line.bins_[j] = static_cast<std::uint32_t>(interval);
+    }
     return line;
 }
 
@@ -147,95 +189,107 @@ double PathLine::Length() const { return length_; }
 double PathLine::OwnAzimuth() const { return ownAzimuth_; }
 double PathLine::DxAzimuth() const { return dxAzimuth_; }
 
+double PathLine::AngleOf(const double* q) const { return RoughAngle(Dot(q, onward_), Dot(q, middle_)); }
+
+bool PathLine::Search(const double* q, double angle, Foot& foot) const
+{
+    const std::size_t last = samples_.size() - 1;
+    const double h = kPathSampleSpacing;
+    if (!(angle > samples_.front().angle && angle < samples_.back().angle))
+        return false;
+    // The sample interval holding the angle.
+    const std::size_t bin =
+        std::min(bins_.size() - 1, static_cast<std::size_t>((angle - samples_.front().angle) * binsPerAngle_));
+    std::size_t i = bins_[bin];
+    while (i + 1 < last && samples_[i + 1].angle < angle)
+        ++i;
+    double s = firstAlong_ + h * static_cast<double>(i) + (angle - samples_[i].angle) * samples_[i].perAngle;
+
+    const double lastAlong = firstAlong_ + h * static_cast<double>(last);
+    double f[3], d1[3], d2[3];
+    for (int step = 0; step < kMostFootSteps; ++step) {
+        const double x = (s - firstAlong_) * kInverseSpacing;
+        const std::size_t k = std::min(last - 1, static_cast<std::size_t>(std::max(0.0, x)));
+        const double t = x - static_cast<double>(k);
+        const Sample& p0 = samples_[k];
+        const Sample& p1 = samples_[k + 1];
+        // Cubic Hermite basis and its first two derivatives in t.
+        const double t2 = t * t, t3 = t2 * t;
+        const double h00 = 2 * t3 - 3 * t2 + 1, h10 = t3 - 2 * t2 + t, h01 = -2 * t3 + 3 * t2, h11 = t3 - t2;
+        const double g00 = 6 * t2 - 6 * t, g10 = 3 * t2 - 4 * t + 1, g11 = 3 * t2 - 2 * t;
+        const double k00 = 12 * t - 6, k10 = 6 * t - 4, k11 = 6 * t - 2;
+        for (int c = 0; c < 3; ++c) {
+            const double chord = p1.at[c] - p0.at[c];
+            f[c] = h00 * p0.at[c] + h10 * h * p0.tangent[c] + h01 * p1.at[c] + h11 * h * p1.tangent[c];
+            d1[c] = -g00 * chord * kInverseSpacing + g10 * p0.tangent[c] + g11 * p1.tangent[c];
+            d2[c] = (-k00 * chord * kInverseSpacing + k10 * p0.tangent[c] + k11 * p1.tangent[c]) * kInverseSpacing;
+        }
+        const double off[3] = {q[0] - f[0], q[1] - f[1], q[2] - f[2]};
+        const double value = Dot(off, d1);
+        const double slope = Dot(off, d2) - Dot(d1, d1);
+        if (!(slope < kFlattestFootSlope))
+            return false;
+        const double change = -value / slope;
+        s += change;
+        // A short last step is taken along the curve's first two terms.
+        for (int c = 0; c < 3; ++c) {
+            f[c] += change * d1[c] + change * change / 2 * d2[c];
+            d1[c] += change * d2[c];
+        }
+        if (std::fabs(change) < kFootSettled) {
+            if (!(s >= firstAlong_ && s <= lastAlong))
+                return false;
+            foot.along = s;
+            const double scale = 1 / Norm(d1);
+            for (int c = 0; c < 3; ++c) {
+                foot.at[c] = f[c];
+                foot.tangent[c] = d1[c] * scale;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void PathLine::Fallback(const double* q, double angle, Foot& foot) const
+{
+    // Opposite the path's middle, beyond the samples, or where every foot is
+    // as near: the great circle that leaves the nearer end sample along its
+    // tangent, on a sphere.
+    const bool front = angle < 0;
+    const Sample& end = front ? samples_.front() : samples_.back();
+    const double endAlong = front ? firstAlong_ : firstAlong_ + kPathSampleSpacing * static_cast<double>(samples_.size() - 1);
+    double start[3] = {end.at[0], end.at[1], end.at[2]};
+    Normalise(start);
+    double pole[3], onward[3];
+    Cross(start, end.tangent, pole);
+    Normalise(pole);
+    Cross(pole, start, onward);
+    double dir[3] = {q[0], q[1], q[2]};
+    Normalise(dir);
+    const double side = Dot(dir, pole);
+    double at[3];
+    for (int c = 0; c < 3; ++c)
+        at[c] = dir[c] - side * pole[c];
+    if (Norm(at) == 0)
+        for (int c = 0; c < 3; ++c)
+            at[c] = start[c];
+    Normalise(at);
+    foot.along = endAlong + sphereRadius_ * std::atan2(Dot(at, onward), Dot(at, start));
+    foot.crossTrack = -sphereRadius_ * std::asin(std::clamp(side, -1.0, 1.0));
+    Cross(pole, at, foot.tangent);
+    for (int c = 0; c < 3; ++c)
+        foot.at[c] = at[c] * kA;
+}
+
 PathLine::Foot PathLine::FootOf(const GroundPoint& point) const
 {
     double q[3];
     SurfacePoint(point.cosLat, point.sinLat, point.cosLon, point.sinLon, q);
-    const double angle = std::atan2(Dot(q, onward_), Dot(q, middle_));
-    const std::size_t last = samples_.size() - 1;
-    const double h = kPathSampleSpacing;
+    const double angle = AngleOf(q);
     Foot foot{};
-
-    bool found = false;
-    if (angle > samples_.front().angle && angle < samples_.back().angle) {
-        // The sample interval holding the angle, from an even spread.
-        const double spread = (angle - samples_.front().angle) / (samples_.back().angle - samples_.front().angle);
-        std::size_t i = std::min(last - 1, static_cast<std::size_t>(spread * static_cast<double>(last)));
-        while (i > 0 && samples_[i].angle > angle)
-            --i;
-        while (i + 1 < last && samples_[i + 1].angle < angle)
-            ++i;
-        double s = firstAlong_ + h * (static_cast<double>(i) +
-                                      (angle - samples_[i].angle) / (samples_[i + 1].angle - samples_[i].angle));
-
-        const double lastAlong = firstAlong_ + h * static_cast<double>(last);
-        double f[3], d1[3], d2[3];
-        for (int step = 0; step < kMostFootSteps; ++step) {
-            const double x = (s - firstAlong_) / h;
-            const std::size_t k = std::min(last - 1, static_cast<std::size_t>(std::max(0.0, x)));
-            const double t = x - static_cast<double>(k);
-            const Sample& p0 = samples_[k];
-            const Sample& p1 = samples_[k + 1];
-            // Cubic Hermite basis and its first two derivatives in t.
-            const double t2 = t * t, t3 = t2 * t;
-            const double h00 = 2 * t3 - 3 * t2 + 1, h10 = t3 - 2 * t2 + t, h01 = -2 * t3 + 3 * t2, h11 = t3 - t2;
-            const double g00 = 6 * t2 - 6 * t, g10 = 3 * t2 - 4 * t + 1, g01 = -6 * t2 + 6 * t, g11 = 3 * t2 - 2 * t;
-            const double k00 = 12 * t - 6, k10 = 6 * t - 4, k01 = -12 * t + 6, k11 = 6 * t - 2;
-            for (int c = 0; c < 3; ++c) {
-                f[c] = h00 * p0.at[c] + h10 * h * p0.tangent[c] + h01 * p1.at[c] + h11 * h * p1.tangent[c];
-                d1[c] = (g00 * p0.at[c] + g01 * p1.at[c]) / h + g10 * p0.tangent[c] + g11 * p1.tangent[c];
-                d2[c] = (k00 * p0.at[c] + k01 * p1.at[c]) / (h * h) + (k10 * p0.tangent[c] + k11 * p1.tangent[c]) / h;
-            }
-            const double off[3] = {q[0] - f[0], q[1] - f[1], q[2] - f[2]};
-            const double value = Dot(off, d1);
-            const double slope = Dot(off, d2) - Dot(d1, d1);
-            if (!(slope < kFlattestFootSlope))
-                break;
-            const double change = -value / slope;
-            s += change;
-            if (std::fabs(change) < kFootSettled) {
-                found = s >= firstAlong_ && s <= lastAlong;
-                break;
-            }
-        }
-        if (found) {
-            foot.along = s;
-            for (int c = 0; c < 3; ++c) {
-                foot.at[c] = f[c];
-                foot.tangent[c] = d1[c];
-            }
-            Normalise(foot.tangent);
-        }
-    }
-
-    if (!found) {
-        // Opposite the path's middle, beyond the samples, or where every foot
-        // is as near: the great circle that leaves the nearer end sample
-        // along its tangent, on a sphere.
-        const bool front = angle < 0;
-        const Sample& end = front ? samples_.front() : samples_.back();
-        const double endAlong = front ? firstAlong_ : firstAlong_ + h * static_cast<double>(last);
-        double start[3] = {end.at[0], end.at[1], end.at[2]};
-        Normalise(start);
-        double pole[3], onward[3];
-        Cross(start, end.tangent, pole);
-        Normalise(pole);
-        Cross(pole, start, onward);
-        double dir[3] = {q[0], q[1], q[2]};
-        Normalise(dir);
-        const double side = Dot(dir, pole);
-        double at[3];
-        for (int c = 0; c < 3; ++c)
-            at[c] = dir[c] - side * pole[c];
-        if (Norm(at) == 0)
-            for (int c = 0; c < 3; ++c)
-                at[c] = start[c];
-        Normalise(at);
-        foot.along = endAlong + sphereRadius_ * std::atan2(Dot(at, onward), Dot(at, start));
-        foot.crossTrack = -sphereRadius_ * std::asin(std::clamp(side, -1.0, 1.0));
-        Cross(pole, at, foot.tangent);
-        for (int c = 0; c < 3; ++c)
-            foot.at[c] = at[c] * kA;
+    if (!Search(q, angle, foot)) {
+        Fallback(q, angle, foot);
         return foot;
     }
 
@@ -251,12 +305,14 @@ PathLine::Foot PathLine::FootOf(const GroundPoint& point) const
     // The section runs square to the path: its azimuth's cosine is the
     // path's sine.
     const double pathSine = Dot(foot.tangent, east);
-    const double sin2 = middleUp[2] * middleUp[2];
-    const double w2 = 1 - kE2 * sin2;
+    const double w2 = 1 - kE2 * middleUp[2] * middleUp[2];
     const double primeVertical = kA / std::sqrt(w2);
     const double meridian = primeVertical * (1 - kE2) / w2;
     const double radius = 1 / (pathSine * pathSine / meridian + (1 - pathSine * pathSine) / primeVertical);
-    const double arc = 2 * radius * std::asin(std::min(1.0, chord / (2 * radius)));
+    // asin's series to x^5 is exact to 1e-10 of the arc below 0.05 (640 km).
+    const double x = std::min(1.0, chord / (2 * radius));
+    const double x2 = x * x;
+    const double arc = 2 * radius * (x < 0.05 ? x * (1 + x2 / 6 + 3 * x2 * x2 / 40) : std::asin(x));
     double right[3];
     Cross(foot.tangent, footUp, right);
     foot.crossTrack = Dot(off, right) < 0 ? -arc : arc;
@@ -265,11 +321,29 @@ PathLine::Foot PathLine::FootOf(const GroundPoint& point) const
     // point by (e'^2 / 12) (s / N)^2 cos^2(lat) sin(2 az): up to 0.4 m along
     // the path at 300 km off. The geodesic's foot is that much further on.
     const double footCos2 = 1 - footUp[2] * footUp[2];
-    const double footPrimeVertical = kA / std::sqrt(1 - kE2 * footUp[2] * footUp[2]);
-    const double ratio = arc / footPrimeVertical;
+    const double ratio = arc / primeVertical;
     const double turn = kE2 / (1 - kE2) / 12 * ratio * ratio * footCos2 * 2 * pathSine * Dot(foot.tangent, north);
     foot.along -= foot.crossTrack * turn;
     return foot;
+}
+
+double PathLine::ChordTrack(const GroundPoint& point) const
+{
+    double q[3];
+    SurfacePoint(point.cosLat, point.sinLat, point.cosLon, point.sinLon, q);
+    const double angle = AngleOf(q);
+    Foot foot{};
+    if (!Search(q, angle, foot)) {
+        Fallback(q, angle, foot);
+        return foot.crossTrack;
+    }
+    const double off[3] = {q[0] - foot.at[0], q[1] - foot.at[1], q[2] - foot.at[2]};
+    // Right of the path: the tangent across the normal (unscaled).
+    const double up[3] = {foot.at[0], foot.at[1], foot.at[2] / (1 - kE2)};
+    double right[3];
+    Cross(foot.tangent, up, right);
+    const double chord = Norm(off);
+    return Dot(off, right) < 0 ? -chord : chord;
 }
 
 double PathLine::PathAzimuthAt(const Foot& foot)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -76,6 +77,15 @@ private:
         double crossTrack; // metres, right positive
     };
     Foot FootOf(const GroundPoint& point) const;
+    // The chord from the foot to the point, signed as the cross-track: the
+    // same within a millimetre up to 10 km off, the same zero, and cheaper.
+    double ChordTrack(const GroundPoint& point) const;
+    // The point's angle on the plane of the ends (radians from their middle).
+    double AngleOf(const double* q) const;
+    // Newton's search for the foot of the Earth-centred point `q`; false
+    // when the foot is not on the samples.
+    bool Search(const double* q, double angle, Foot& foot) const;
+    void Fallback(const double* q, double angle, Foot& foot) const;
     // Azimuth (degrees) of the geodesic at the foot, and of the direction
     // from the point towards the foot.
     static double PathAzimuthAt(const Foot& foot);
@@ -85,10 +95,13 @@ private:
         double at[3];      // Earth-centred, metres
         double tangent[3]; // unit
         double angle;      // radians on the plane of the ends, from their middle
+        double perAngle;   // metres along per radian of angle, to the next sample
     };
 
     PathLine() = default;
     std::vector<Sample> samples_;
+    std::vector<std::uint32_t> bins_; // the interval each bin of the angle starts in
+    double binsPerAngle_ = 0;
     double firstAlong_ = 0; // metres from the own station to samples_[0] (negative)
     // The plane of the ends through the Earth's centre: the direction of
     // their middle, and the one square to it towards the DX.

@@ -1,0 +1,110 @@
+// The path's figures for a whole poll: 10,000 aircraft in a box of about 3
+// degrees around the middle of a 700 km path, at 8 to 12 km, most with their
+// motion and many in common view. Also one point's offset from the path
+// alone, and the setting up of the path.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "look_angles.h"
+#include "observer_frame.h"
+#include "path_figures.h"
+
+namespace {
+
+// About 700 km from the Alps to the north-west of France.
+constexpr TGeoPos kOwn{46.0, 11.0, 650.0};
+constexpr TGeoPos kDx{49.3, 2.6, 120.0};
+constexpr double kFrequencyHz = 144.3e6;
+constexpr std::size_t kAircraft = 10000;
+
+PathLine Line()
+{
+    PathRefusal why = PathRefusal::None;
+    return *PathLine::Between(kOwn, kDx, why);
+}
+
+std::vector<AircraftRecord> Poll()
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> lat(47.65 - 1.5, 47.65 + 1.5);
+    std::uniform_real_distribution<double> lon(6.8 - 2.2, 6.8 + 2.2);
+    std::uniform_real_distribution<double> height(8000, 12000);
+    std::uniform_real_distribution<double> speed(150, 260);
+    std::uniform_real_distribution<double> track(0, 360);
+    std::uniform_real_distribution<double> climb(-10, 10);
+    std::uniform_real_distribution<double> share(0, 1);
+    const ObserverFrame own(kOwn.lat, kOwn.lon, kOwn.height);
+    std::vector<AircraftRecord> poll(kAircraft);
+    for (std::size_t i = 0; i < kAircraft; ++i) {
+        AircraftRecord& a = poll[i];
+        a.number = static_cast<std::int32_t>(i + 1);
+        a.latitude = lat(random);
+        a.longitude = lon(random);
+        a.altitude = height(random);
+        const TLookAngles look = own.LookAt(a.latitude, a.longitude, a.altitude);
+        a.azimuth = look.azimuth;
+        a.elevation = look.elevation;
+        a.distance = look.distance;
+        // One in ten sends no motion; of the rest, a third no vertical rate.
+        if (share(random) < 0.9) {
+            a.groundSpeed = speed(random);
+            a.track = track(random);
+            if (share(random) < 0.67)
+                a.verticalRate = climb(random);
+        }
+    }
+    return poll;
+}
+
+// The argument: the lowest elevation that counts, in tenths of a degree. At
+// 0 the two ends share only the middle of the box; at -1 degree (stations on
+// hills) most of it, and every one of those has its common view worked out.
+void BM_PathFiguresPoll(benchmark::State& state)
+{
+    const double minElevation = static_cast<double>(state.range(0)) / 10;
+    const PathGeometry geometry(Line(), kOwn, kDx, minElevation, kFrequencyHz);
+    const std::vector<AircraftRecord> poll = Poll();
+    std::size_t both = 0, ahead = 0;
+    for (const AircraftRecord& a : poll) {
+        const PathFigures f = geometry.FiguresOf(a);
+        both += f.seenFromBoth;
+        ahead += f.crossing == Crossing::Ahead;
+    }
+    for (auto _ : state) {
+        for (const AircraftRecord& a : poll)
+            benchmark::DoNotOptimize(geometry.FiguresOf(a));
+    }
+    state.counters["aircraft"] = static_cast<double>(poll.size());
+    state.counters["seen_from_both"] = static_cast<double>(both);
+    state.counters["crossing_ahead"] = static_cast<double>(ahead);
+}
+BENCHMARK(BM_PathFiguresPoll)->ArgName("min_el_tenths")->Arg(0)->Arg(-10)->Unit(benchmark::kMillisecond);
+
+void BM_PathOffsetOf(benchmark::State& state)
+{
+    const PathLine line = Line();
+    const std::vector<AircraftRecord> poll = Poll();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const AircraftRecord& a = poll[i];
+        benchmark::DoNotOptimize(line.OffsetOf(a.latitude, a.longitude));
+        i = (i + 1) % poll.size();
+    }
+}
+BENCHMARK(BM_PathOffsetOf)->Unit(benchmark::kNanosecond);
+
+void BM_PathBetween(benchmark::State& state)
+{
+    for (auto _ : state) {
+        PathRefusal why = PathRefusal::None;
+        benchmark::DoNotOptimize(PathLine::Between(kOwn, kDx, why));
+    }
+}
+BENCHMARK(BM_PathBetween)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
