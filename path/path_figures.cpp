@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "ellipsoid_geodesic.h"
+#include "rough_angle.h"
 
 namespace {
 
@@ -198,10 +199,10 @@ double PathGeometry::ExitGuess(const End& end, const Flight& flight) const
         const double x = cosLimit / rho;
         if (x <= -1)
             return 2 * kPathHorizonSeconds;
-        // rate t = phase + acos(x), in one atan2: in view now, it lies in
+        // rate t = phase + acos(x), as one angle: in view now, it lies in
         // [0, 2 pi).
         const double sinAcos = std::sqrt(std::max(0.0, 1 - x * x));
-        double angle = std::atan2(sinPhase * x + cosPhase * sinAcos, cosPhase * x - sinPhase * sinAcos);
+        double angle = RoughAngle(sinPhase * x + cosPhase * sinAcos, cosPhase * x - sinPhase * sinAcos);
         if (angle < 0)
             angle += 2 * std::numbers::pi;
         return angle / flight.rate;
@@ -337,7 +338,7 @@ void PathGeometry::CrossingOf(const Flight& flight, const PathLine::Foot& foot, 
     Cross(flightPole, pathPole, meet);
     if (Norm(meet) == 0)
         return;
-    double angle = std::atan2(Dot(meet, flight.onward), Dot(meet, flight.start));
+    double angle = RoughAngle(Dot(meet, flight.onward), Dot(meet, flight.start));
     if (angle < 0)
         angle += std::numbers::pi;
     double t1 = angle / flight.rate;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
 #include "ellipsoid_geodesic.h"
+#include "rough_angle.h"
 
 namespace {
 
@@ -44,24 +44,6 @@ void Normalise(double* a)
         for (int i = 0; i < 3; ++i)
             a[i] *= scale;
     }
-}
-
-// atan2 to about 1e-5 radians (60 m on the ground), at a fraction of its
-// cost: only a first guess at the foot, which Newton's step then puts right.
-double RoughAngle(double y, double x)
-{
-    const double ax = std::fabs(x), ay = std::fabs(y);
-    const double big = std::max(ax, ay);
-    if (big == 0)
-        return 0;
-    const double r = std::min(ax, ay) / big;
-    const double r2 = r * r;
-    double a = r * (0.99997726 + r2 * (-0.33262347 + r2 * (0.19354346 + r2 * (-0.11643287 + r2 * (0.05265332 - r2 * 0.01172120)))));
-    if (ay > ax)
-        a = std::numbers::pi / 2 - a;
-    if (x < 0)
-        a = std::numbers::pi - a;
-    return y < 0 ? -a : a;
 }
 
 double Wrap360(double degrees)
