@@ -222,8 +222,8 @@ double PathGeometry::ExitGuess(const End& end, const Flight& flight) const
 
 double PathGeometry::ExitRefined(const End& end, const Flight& flight, double guess) const
 {
-    // Newton's steps from the guess, while they stay sensible: falling through
-    // the limit, inside the horizon.
+    // Newton's steps from the guess, while the elevation falls through the
+    // limit and the steps stay after now; past the horizon they stop there.
     double t = guess;
     for (int step = 0; step < kMostExitNewtonSteps; ++step) {
         double rateOfChange = 0;
@@ -234,7 +234,7 @@ double PathGeometry::ExitRefined(const End& end, const Flight& flight, double gu
             break;
         const double change = -value / rateOfChange;
         const double next = t + change;
-        if (!(next >= 0 && next <= kPathHorizonSeconds + kExitSettledSeconds) && !(next > t && t >= kPathHorizonSeconds))
+        if (next < 0)
             break;
         if (std::fabs(change) < kExitLastStep)
             return std::min(next, kPathHorizonSeconds);

@@ -47,19 +47,24 @@ struct PathFigures {
 // The aircraft flies as PredictPosition moves it: the great circle that
 // starts along its track on the sphere of its geodetic latitude and
 // longitude, at an angular rate set by the ellipsoid's radii of curvature
-// where it starts; its height changes by the vertical rate (0 when unknown).
+// where it starts, raised by its height; its height changes by the vertical
+// rate (0 when unknown).
 // - The crossing is first found where that great circle meets the path's own
-//   at the foot, then refined by the secant method on the exact cross-track
-//   of the predicted positions, to about 0.1 s.
+//   great circle at the foot, then refined by secant steps on the exact
+//   cross-track of the predicted positions, to well under a second.
 // - The common view ends where the first of the two elevations drops below
 //   the lowest that counts. Each end's time is first found in closed form
 //   (the central angle at which a sphere fitted to the station in the
-//   aircraft's direction puts the aircraft at that elevation), then
-//   bracketed and refined by regula falsi on the exact WGS 84 elevation, to
-//   about 0.25 s. No stepping through the horizon.
+//   aircraft's direction puts the aircraft at that elevation), then put
+//   right by Newton's steps on the exact WGS 84 elevation, to well under a
+//   second; a bracket and regula falsi when the steps stray. The end that
+//   loses it later is only checked at the first one's time. No stepping
+//   through the horizon.
 // - The Doppler shift comes from the velocity vector (east, north, up from
 //   ground speed, track and vertical rate) dotted with the unit vectors from
 //   each station to the aircraft, in the Earth-centred frame.
+// Set up once per poll; an aircraft then costs about half a microsecond,
+// twice that when it is seen from both ends and moving.
 class PathGeometry {
 public:
     // `minElevation` in degrees; `frequencyHz` 0 means no Doppler.

@@ -43,8 +43,9 @@ struct PathOffset {
 // its middle (Euler's formula), and the foot is moved by the small turn
 // between the normal section and the geodesic. Against the exact figures
 // that is a few millimetres at 300 km off the path, 1 m at 1500 km. Feet on
-// the stretch opposite the path's middle fall back to a great circle on a
-// sphere: finite, and meaningless there anyway.
+// the stretch opposite the path's middle, and points near the pole of the
+// path where every foot is as near, fall back to a great circle on a sphere:
+// finite, and meaningless there anyway.
 class PathLine {
 public:
     // No line, and the reason in `why`, for a path shorter than kShortestPath
@@ -56,9 +57,10 @@ public:
     double OwnAzimuth() const; // degrees: leaving the own station towards the DX
     double DxAzimuth() const;  // degrees: leaving the DX towards the own station
 
-    // Within a few centimetres of the exact geodesic figures for points up to
-    // a few hundred kilometres from a path of up to 1000 km; within metres to
-    // a thousand kilometres off. Finite everywhere, poles included.
+    // Within a few millimetres of the exact geodesic figures up to 300 km off
+    // the path, a metre at 1500 km; finite everywhere, poles included. The
+    // direction towards the path is the normal section's, within a
+    // thousandth of a degree of the geodesic's.
     PathOffset OffsetOf(double lat, double lon) const;
 
 private:
@@ -117,6 +119,5 @@ private:
 // tangents 50 km apart strays from the curve by well under a millimetre.
 inline constexpr double kPathSampleSpacing = 50000.0; // metres
 // How much of the geodesic is sampled, centred on the path's middle: all of
-// it but the stretch opposite, some 1000 km beyond the ends of the longest
-// path and beyond 17,000 km from either end of a short one.
+// its round of about 40,000 km but the 5000 km opposite the middle.
 inline constexpr double kPathSampledLength = 35000000.0; // metres

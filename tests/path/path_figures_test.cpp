@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "look_angles.h"
@@ -357,6 +358,42 @@ TEST(PathFigures, CommonViewOnlyWhenSeenFromBothNow)
     const PathFigures f = Geometry().FiguresOf(a);
     ASSERT_FALSE(f.seenFromBoth);
     EXPECT_FALSE(f.commonViewSeconds);
+}
+
+// A seeded crowd over a box around a 700 km path's middle, climbing,
+// descending and level, seen from both ends down to -1 degree: every time
+// against the stepped flight.
+TEST(PathFigures, CrowdMatchesTheSteppedFlight)
+{
+    const TGeoPos own{46.0, 11.0, 650.0}, dx{49.3, 2.6, 120.0};
+    const double minElevation = -1.0;
+    const PathGeometry geometry(LineBetween(own, dx), own, dx, minElevation, 0.0);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> lat(46.2, 49.2), lon(4.6, 9.0), height(8000, 12000), speed(60, 260),
+        track(0, 360), climb(-12, 12);
+    int commonViews = 0, crossings = 0;
+    for (int i = 0; i < 60; ++i) {
+        const AircraftRecord a =
+            Aircraft(lat(random), lon(random), height(random), Motion{speed(random), track(random), i % 3 ? climb(random) : 0.0}, own);
+        SCOPED_TRACE(testing::Message() << "aircraft " << i << " at " << a.latitude << ", " << a.longitude << ", "
+                                        << a.altitude << " m, " << *a.groundSpeed << " m/s, " << *a.track << ", "
+                                        << *a.verticalRate << " m/s");
+        const PathFigures f = geometry.FiguresOf(a);
+        const std::optional<double> crossing = SteppedCrossing(geometry.Line(), a);
+        EXPECT_EQ(f.crossing, crossing ? Crossing::Ahead : Crossing::MovingAway);
+        if (crossing && f.crossing == Crossing::Ahead) {
+            EXPECT_NEAR(f.crossingSeconds, *crossing, 0.5);
+            ++crossings;
+        }
+        if (f.seenFromBoth) {
+            ASSERT_TRUE(f.commonViewSeconds);
+            EXPECT_NEAR(*f.commonViewSeconds, SteppedCommonView(a, minElevation, own, dx), 1.0);
+            ++commonViews;
+        }
+    }
+    // The crowd holds both kinds, in numbers.
+    EXPECT_GE(commonViews, 20);
+    EXPECT_GE(crossings, 15);
 }
 
 struct DopplerCase {
