@@ -456,7 +456,7 @@ TEST(PathFigures, DopplerSignAndSize)
 // is a number.
 TEST(PathFigures, NoFigureIsEverNaN)
 {
-    const TGeoPos ends[][2] = {{kOwn, kDx}, {{0, 0, 0}, {0, 170.0, 0}}, {{89.9, 0, 0}, {80, 100, 0}}};
+    const TGeoPos ends[][2] = {{kOwn, kDx}, {{0, 0, 0}, {0, 170.0, 0}}, {{90, 0, 0}, {80, 100, 0}}};
     const Motion motions[] = {{250, 0, 0}, {250, 137, -20}, {0, 0, 0}, {0, 0, -30}, {3000, 271, 100}, {-100, 45, 0}};
     for (const auto& end : ends) {
         const PathGeometry geometry(LineBetween(end[0], end[1]), end[0], end[1], 0.0, k2m);
