@@ -22,7 +22,7 @@ constexpr double kExitSettledSeconds = 0.25;
 constexpr int kMostExitSteps = 40;
 constexpr int kMostExitNewtonSteps = 6;
 // A Newton step this short is the last, seconds: the elevation bends too
-// little over it, and its rate is too nearly right, to leave 0.05 s.
+// little over it to leave more than a few hundredths of a second.
 constexpr double kExitLastStep = 5.0;
 // The closed-form exit is off by about a percent: the first bracket is this
 // wide, and grows fourfold until it holds the exit.
@@ -115,9 +115,10 @@ struct PathGeometry::Flight {
         return length > 0 ? Dot(d, end.up) / length : 1.0;
     }
 
-    // The same and its rate of change, per second. The rate leaves out the
-    // change of the prime vertical's radius along the way (a part in 300 of
-    // it): Newton's steps on it still close in on the exact time.
+    // The same and its rate of change, per second. The prime vertical's
+    // radius changes along the way too: left out, it would tilt the
+    // aircraft's path by up to 1 m/s, a twentieth of the elevation's rate at
+    // the horizon.
     double SineOfElevation(const End& end, double t, double& rateOfChange) const
     {
         const double c = std::cos(rate * t);
@@ -128,12 +129,15 @@ struct PathGeometry::Flight {
             along[k] = rate * (onward[k] * c - start[k] * s);
         }
         const double h = height + verticalRate * t;
-        const double n = kA / std::sqrt(1 - kE2 * up[2] * up[2]);
+        const double w2 = 1 - kE2 * up[2] * up[2];
+        const double n = kA / std::sqrt(w2);
+        const double nRate = n * kE2 * up[2] * along[2] / w2;
         const double scale[3] = {n + h, n + h, n * (1 - kE2) + h};
+        const double scaleRate[3] = {nRate + verticalRate, nRate + verticalRate, nRate * (1 - kE2) + verticalRate};
         double d[3], v[3];
         for (int k = 0; k < 3; ++k) {
             d[k] = scale[k] * up[k] - end.at[k];
-            v[k] = scale[k] * along[k] + verticalRate * up[k];
+            v[k] = scale[k] * along[k] + scaleRate[k] * up[k];
         }
         const double length = Norm(d);
         if (!(length > 0)) {

@@ -293,7 +293,7 @@ TEST(PathFigures, CrossingTimesMatchTheSteppedFlight)
         ASSERT_EQ(expected.has_value(), c.crosses) << "fixture";
         if (expected) {
             ASSERT_EQ(f.crossing, Crossing::Ahead);
-            EXPECT_NEAR(f.crossingSeconds, *expected, 0.5);
+            EXPECT_NEAR(f.crossingSeconds, *expected, 0.1);
         } else {
             EXPECT_EQ(f.crossing, Crossing::MovingAway);
             EXPECT_EQ(f.crossingSeconds, 0.0);
@@ -347,7 +347,7 @@ TEST(PathFigures, CommonViewEndsWhereTheSteppedElevationsDrop)
         const PathFigures f = Geometry(c.minElevation).FiguresOf(a);
         ASSERT_TRUE(f.seenFromBoth);
         ASSERT_TRUE(f.commonViewSeconds);
-        EXPECT_NEAR(*f.commonViewSeconds, SteppedCommonView(a, c.minElevation), 1.0);
+        EXPECT_NEAR(*f.commonViewSeconds, SteppedCommonView(a, c.minElevation), 0.25);
     }
 }
 
@@ -382,12 +382,12 @@ TEST(PathFigures, CrowdMatchesTheSteppedFlight)
         const std::optional<double> crossing = SteppedCrossing(geometry.Line(), a);
         EXPECT_EQ(f.crossing, crossing ? Crossing::Ahead : Crossing::MovingAway);
         if (crossing && f.crossing == Crossing::Ahead) {
-            EXPECT_NEAR(f.crossingSeconds, *crossing, 0.5);
+            EXPECT_NEAR(f.crossingSeconds, *crossing, 0.1);
             ++crossings;
         }
         if (f.seenFromBoth) {
             ASSERT_TRUE(f.commonViewSeconds);
-            EXPECT_NEAR(*f.commonViewSeconds, SteppedCommonView(a, minElevation, own, dx), 1.0);
+            EXPECT_NEAR(*f.commonViewSeconds, SteppedCommonView(a, minElevation, own, dx), 0.25);
             ++commonViews;
         }
     }
