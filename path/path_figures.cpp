@@ -163,7 +163,10 @@ PathGeometry::End PathGeometry::EndAt(const TGeoPos& place)
     PointAt(end.up, end.height, end.at);
     double north[3];
     EastNorth(end.up, end.east, north);
-    Radii(end.up[2], end.meridian, end.primeVertical);
+    double meridian, primeVertical;
+    Radii(end.up[2], meridian, primeVertical);
+    end.meridianCurvature = 1 / meridian;
+    end.primeCurvature = 1 / primeVertical;
     return end;
 }
 
@@ -189,8 +192,10 @@ double PathGeometry::ExitGuess(const End& end, const Flight& flight) const
         horizontal[k] = flight.start[k] - along * end.up[k];
     const double spread = Dot(horizontal, horizontal);
     const double eastShare = spread > 0 ? Dot(horizontal, end.east) * Dot(horizontal, end.east) / spread : 0.5;
-    const double radius = 1 / ((1 - eastShare) / end.meridian + eastShare / end.primeVertical);
-    const double cosPhase = along / rho, sinPhase = across / rho;
+    const double radius = 1 / (end.meridianCurvature + eastShare * (end.primeCurvature - end.meridianCurvature));
+    const double inverseRho = 1 / rho;
+    const double inverseRate = 1 / flight.rate;
+    const double cosPhase = along * inverseRho, sinPhase = across * inverseRho;
     // The exit time for the aircraft held at `height`: negative when at that
     // height it is out of view now, past the horizon when it always is.
     auto exitAt = [&](double height) {
@@ -200,7 +205,7 @@ double PathGeometry::ExitGuess(const End& end, const Flight& flight) const
         const double cosLimit = ratio * cosMinElevation_ + std::sqrt(1 - ratio * ratio) * sinMinElevation_;
         if (along < cosLimit)
             return -1.0;
-        const double x = cosLimit / rho;
+        const double x = cosLimit * inverseRho;
         if (x <= -1)
             return 2 * kPathHorizonSeconds;
         // rate t = phase + acos(x), as one angle: in view now, it lies in
@@ -209,7 +214,7 @@ double PathGeometry::ExitGuess(const End& end, const Flight& flight) const
         double angle = RoughAngle(sinPhase * x + cosPhase * sinAcos, cosPhase * x - sinPhase * sinAcos);
         if (angle < 0)
             angle += 2 * std::numbers::pi;
-        return angle / flight.rate;
+        return angle * inverseRate;
     };
     const double first = exitAt(flight.height);
     if (first < 0)

@@ -85,8 +85,8 @@ private:
         double up[3];        // unit normal of the ellipsoid
         double east[3];      // unit, horizontal
         double height;       // metres
-        double meridian;     // radii of curvature, metres
-        double primeVertical;
+        double meridianCurvature; // 1 / the radii of curvature, per metre
+        double primeCurvature;
     };
     static End EndAt(const TGeoPos& place);
     struct Flight;
