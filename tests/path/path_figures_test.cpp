@@ -12,7 +12,7 @@
 #include <limits>
 #include <optional>
 #include <random>
-#include <vector>
+#include <stdexcept>
 
 #include "look_angles.h"
 #include "motion_prediction.h"

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <cstdio>
+#include <numbers>
+#include <stdexcept>
 
 namespace {
 
@@ -53,14 +55,14 @@ Reference ReferenceOffset(const GeodesicLine& line, double lat, double lon)
     for (int step = 0; step < 100; ++step) {
         line.Position(s, footLat, footLon, footAz);
         Wgs84().Inverse(footLat, footLon, lat, lon, s12, azi1, azi2);
-        const double change = s12 * std::cos((azi1 - footAz) * M_PI / 180);
+        const double change = s12 * std::cos((azi1 - footAz) * std::numbers::pi / 180);
         s += change;
         if (std::fabs(change) < 1e-7)
             break;
     }
     line.Position(s, footLat, footLon, footAz);
     Wgs84().Inverse(footLat, footLon, lat, lon, s12, azi1, azi2);
-    const double side = std::sin((azi1 - footAz) * M_PI / 180) >= 0 ? 1.0 : -1.0;
+    const double side = std::sin((azi1 - footAz) * std::numbers::pi / 180) >= 0 ? 1.0 : -1.0;
     // azi2 is the direction at the point, onwards: away from the foot.
     return {side * s12, s, std::fmod(footAz + 360.0, 360.0), std::fmod(azi2 + 180.0 + 360.0, 360.0)};
 }
@@ -170,7 +172,7 @@ TEST(PathLine, OffsetsMatchGeographicLib)
             }
         }
     }
-    // Not a bound of its own: what the report quotes.
+    // For whoever tunes the method; the bound is kCloseOffset above.
     std::printf("largest difference from GeographicLib: cross-track %.4f m, along-track %.4f m\n", worstCross,
                 worstAlong);
 }
