@@ -329,12 +329,9 @@ void PathGeometry::CrossingOf(const Flight& flight, const PathLine::Foot& foot, 
     // Where its great circle meets the path's, on the sphere of geodetic
     // coordinates: the path's direction there is the tangent's azimuth with
     // north and east scaled by the radii of curvature at the foot.
-    double footUp[3] = {foot.at[0], foot.at[1], foot.at[2] / (1 - kE2)};
-    const double footLength = Norm(footUp);
-    for (double& c : footUp)
-        c /= footLength;
-    double east[3], north[3];
-    EastNorth(footUp, east, north);
+    const double* footUp = foot.up;
+    const double* east = foot.east;
+    const double* north = foot.north;
     double meridian, primeVertical;
     Radii(footUp[2], meridian, primeVertical);
     const double n = Dot(foot.tangent, north) / meridian;
@@ -414,8 +411,9 @@ PathFigures PathGeometry::FiguresOf(const AircraftRecord& a) const
     const double eastRate = sense * std::sin(track) / (primeVertical + a.altitude);
     const double perMetre = std::sqrt(northRate * northRate + eastRate * eastRate);
     flight.rate = speed * perMetre;
+    const double inversePerMetre = perMetre > 0 ? 1 / perMetre : 0.0;
     for (int k = 0; k < 3; ++k)
-        flight.onward[k] = perMetre > 0 ? (northRate * north[k] + eastRate * east[k]) / perMetre : 0.0;
+        flight.onward[k] = (northRate * north[k] + eastRate * east[k]) * inversePerMetre;
 
     CrossingOf(flight, foot, f);
 

@@ -221,11 +221,12 @@ bool PathLine::Search(const double* q, double angle, Foot& foot) const
         if (std::fabs(change) < kFootSettled) {
             if (!(s >= firstAlong_ && s <= lastAlong))
                 return false;
+            // The curve is drawn by arc length: its derivative is a unit
+            // vector to within the cubic's error, a part in 10^8.
             foot.along = s;
-            const double scale = 1 / Norm(d1);
             for (int c = 0; c < 3; ++c) {
                 foot.at[c] = f[c];
-                foot.tangent[c] = d1[c] * scale;
+                foot.tangent[c] = d1[c];
             }
             return true;
         }
@@ -262,6 +263,8 @@ void PathLine::Fallback(const double* q, double angle, Foot& foot) const
     Cross(pole, at, foot.tangent);
     for (int c = 0; c < 3; ++c)
         foot.at[c] = at[c] * kA;
+    UpAt(foot.at, foot.up);
+    EastNorth(foot.up, foot.east, foot.north);
 }
 
 PathLine::Foot PathLine::FootOf(const GroundPoint& point) const
@@ -279,15 +282,19 @@ PathLine::Foot PathLine::FootOf(const GroundPoint& point) const
     // with that section's radius of curvature at the chord's middle.
     const double off[3] = {q[0] - foot.at[0], q[1] - foot.at[1], q[2] - foot.at[2]};
     const double chord = Norm(off);
-    double middleUp[3] = {(q[0] + foot.at[0]) / 2, (q[1] + foot.at[1]) / 2, (q[2] + foot.at[2]) / 2};
-    UpAt(middleUp, middleUp);
-    double footUp[3], east[3], north[3];
+    // The middle's latitude, by its sine squared: z'^2 / (x^2 + y^2 + z'^2)
+    // for the normal (x, y, z / (1 - e^2)).
+    const double middle[3] = {q[0] + foot.at[0], q[1] + foot.at[1], (q[2] + foot.at[2]) / (1 - kE2)};
+    const double middleSin2 = middle[2] * middle[2] / Dot(middle, middle);
+    double* footUp = foot.up;
     UpAt(foot.at, footUp);
-    EastNorth(footUp, east, north);
+    EastNorth(footUp, foot.east, foot.north);
+    const double* east = foot.east;
+    const double* north = foot.north;
     // The section runs square to the path: its azimuth's cosine is the
     // path's sine.
     const double pathSine = Dot(foot.tangent, east);
-    const double w2 = 1 - kE2 * middleUp[2] * middleUp[2];
+    const double w2 = 1 - kE2 * middleSin2;
     const double primeVertical = kA / std::sqrt(w2);
     const double meridian = primeVertical * (1 - kE2) / w2;
     const double radius = 1 / (pathSine * pathSine / meridian + (1 - pathSine * pathSine) / primeVertical);
@@ -328,12 +335,7 @@ double PathLine::ChordTrack(const GroundPoint& point) const
     return Dot(off, right) < 0 ? -chord : chord;
 }
 
-double PathLine::PathAzimuthAt(const Foot& foot)
-{
-    double up[3];
-    UpAt(foot.at, up);
-    return AzimuthOf(foot.tangent, up);
-}
+double PathLine::PathAzimuthAt(const Foot& foot) { return AzimuthOf(foot.tangent, foot.up); }
 
 double PathLine::TowardFoot(const GroundPoint& point, const Foot& foot)
 {

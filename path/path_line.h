@@ -77,6 +77,10 @@ private:
         double at[3];      // Earth-centred, metres
         double tangent[3]; // unit, towards the DX
         double crossTrack; // metres, right positive
+        // At the foot (FootOf only): the ellipsoid's unit normal, east and north.
+        double up[3];
+        double east[3];
+        double north[3];
     };
     Foot FootOf(const GroundPoint& point) const;
     // The chord from the foot to the point, signed as the cross-track: the
