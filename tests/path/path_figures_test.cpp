@@ -360,40 +360,58 @@ TEST(PathFigures, CommonViewOnlyWhenSeenFromBothNow)
     EXPECT_FALSE(f.commonViewSeconds);
 }
 
-// A seeded crowd over a box around a 700 km path's middle, climbing,
-// descending and level, seen from both ends down to -1 degree: every time
-// against the stepped flight.
-TEST(PathFigures, CrowdMatchesTheSteppedFlight)
+struct CrowdCase {
+    const char* name;
+    TGeoPos own, dx;
+    double lat, lon; // the middle of the box, degrees
+    double latSpan, lonSpan;
+};
+
+// Seeded crowds over boxes around paths' middles, climbing, descending and
+// level, seen from both ends down to -1 degree: every time against the
+// stepped flight. In the Alps, in the Arctic where tracks bend fast and cross
+// meridians at a slant, and across 180 degrees of longitude.
+TEST(PathFigures, CrowdsMatchTheSteppedFlight)
 {
-    const TGeoPos own{46.0, 11.0, 650.0}, dx{49.3, 2.6, 120.0};
+    const CrowdCase crowds[] = {
+        {"Alps to France, 700 km", {46.0, 11.0, 650.0}, {49.3, 2.6, 120.0}, 47.7, 6.8, 1.5, 2.2},
+        {"Svalbard to Greenland, 720 km", {78.2, 15.6, 30.0}, {81.6, -16.7, 10.0}, 80.5, 0.0, 1.2, 10.0},
+        {"Across the date line, 680 km", {52.0, 176.0, 20.0}, {55.0, -175.0, 40.0}, 53.6, 180.0, 1.5, 3.0},
+    };
     const double minElevation = -1.0;
-    const PathGeometry geometry(LineBetween(own, dx), own, dx, minElevation, 0.0);
-    std::mt19937 random(5);
-    std::uniform_real_distribution<double> lat(46.2, 49.2), lon(4.6, 9.0), height(8000, 12000), speed(60, 260),
-        track(0, 360), climb(-12, 12);
-    int commonViews = 0, crossings = 0;
-    for (int i = 0; i < 60; ++i) {
-        const AircraftRecord a =
-            Aircraft(lat(random), lon(random), height(random), Motion{speed(random), track(random), i % 3 ? climb(random) : 0.0}, own);
-        SCOPED_TRACE(testing::Message() << "aircraft " << i << " at " << a.latitude << ", " << a.longitude << ", "
-                                        << a.altitude << " m, " << *a.groundSpeed << " m/s, " << *a.track << ", "
-                                        << *a.verticalRate << " m/s");
-        const PathFigures f = geometry.FiguresOf(a);
-        const std::optional<double> crossing = SteppedCrossing(geometry.Line(), a);
-        EXPECT_EQ(f.crossing, crossing ? Crossing::Ahead : Crossing::MovingAway);
-        if (crossing && f.crossing == Crossing::Ahead) {
-            EXPECT_NEAR(f.crossingSeconds, *crossing, 0.1);
-            ++crossings;
+    for (const CrowdCase& c : crowds) {
+        SCOPED_TRACE(c.name);
+        const PathGeometry geometry(LineBetween(c.own, c.dx), c.own, c.dx, minElevation, 0.0);
+        ASSERT_NEAR(geometry.Line().OffsetOf(c.lat, c.lon).alongTrack, geometry.Line().Length() / 2, 200e3)
+            << "fixture: the box is not around the middle";
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> lat(c.lat - c.latSpan, c.lat + c.latSpan),
+            lon(c.lon - c.lonSpan, c.lon + c.lonSpan), height(8000, 12000), speed(60, 260), track(0, 360),
+            climb(-12, 12);
+        int commonViews = 0, crossings = 0;
+        for (int i = 0; i < 40; ++i) {
+            const AircraftRecord a = Aircraft(lat(random), lon(random), height(random),
+                                              Motion{speed(random), track(random), i % 3 ? climb(random) : 0.0}, c.own);
+            SCOPED_TRACE(testing::Message() << "aircraft " << i << " at " << a.latitude << ", " << a.longitude << ", "
+                                            << a.altitude << " m, " << *a.groundSpeed << " m/s, " << *a.track << ", "
+                                            << *a.verticalRate << " m/s");
+            const PathFigures f = geometry.FiguresOf(a);
+            const std::optional<double> crossing = SteppedCrossing(geometry.Line(), a);
+            EXPECT_EQ(f.crossing, crossing ? Crossing::Ahead : Crossing::MovingAway);
+            if (crossing && f.crossing == Crossing::Ahead) {
+                EXPECT_NEAR(f.crossingSeconds, *crossing, 0.1);
+                ++crossings;
+            }
+            if (f.seenFromBoth) {
+                ASSERT_TRUE(f.commonViewSeconds);
+                EXPECT_NEAR(*f.commonViewSeconds, SteppedCommonView(a, minElevation, c.own, c.dx), 0.25);
+                ++commonViews;
+            }
         }
-        if (f.seenFromBoth) {
-            ASSERT_TRUE(f.commonViewSeconds);
-            EXPECT_NEAR(*f.commonViewSeconds, SteppedCommonView(a, minElevation, own, dx), 0.25);
-            ++commonViews;
-        }
+        // Each crowd holds both kinds, in numbers.
+        EXPECT_GE(commonViews, 10);
+        EXPECT_GE(crossings, 10);
     }
-    // The crowd holds both kinds, in numbers.
-    EXPECT_GE(commonViews, 20);
-    EXPECT_GE(crossings, 15);
 }
 
 struct DopplerCase {
