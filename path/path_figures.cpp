@@ -24,6 +24,10 @@ constexpr int kMostExitNewtonSteps = 6;
 // A Newton step this short is the last, seconds: the elevation bends too
 // little over it to leave more than a few hundredths of a second.
 constexpr double kExitLastStep = 5.0;
+// The sine of the elevation by which the other end's must clear its limit,
+// carried over the last step, to need no look of its own: about 0.0006
+// degrees, a hundred times what 5 s of curvature can move it.
+constexpr double kClearOfLimit = 1e-5;
 // The closed-form exit is off by about a percent: the first bracket is this
 // wide, and grows fourfold until it holds the exit.
 constexpr double kExitFirstStepShare = 0.01;
@@ -74,6 +78,22 @@ void Radii(double sinLat, double& meridian, double& primeVertical)
     meridian = primeVertical * (1 - kE2) / w2;
 }
 
+// Sine of the elevation of `p` seen from the station at `at` with normal
+// `up`, and its rate of change for a velocity `v`.
+double SineAndRate(const double* at, const double* up, const double* p, const double* v, double& rateOfChange)
+{
+    const double d[3] = {p[0] - at[0], p[1] - at[1], p[2] - at[2]};
+    const double length = Norm(d);
+    if (!(length > 0)) {
+        rateOfChange = 0;
+        return 1.0;
+    }
+    const double inverse = 1 / length;
+    const double sine = Dot(d, up) * inverse;
+    rateOfChange = (Dot(v, up) - sine * Dot(v, d) * inverse) * inverse;
+    return sine;
+}
+
 } // namespace
 
 // The aircraft's great circle: at time t its normal is
@@ -115,11 +135,11 @@ struct PathGeometry::Flight {
         return length > 0 ? Dot(d, end.up) / length : 1.0;
     }
 
-    // The same and its rate of change, per second. The prime vertical's
-    // radius changes along the way too: left out, it would tilt the
-    // aircraft's path by up to 1 m/s, a twentieth of the elevation's rate at
-    // the horizon.
-    double SineOfElevation(const End& end, double t, double& rateOfChange) const
+    // The aircraft's Earth-centred position and velocity at time t. The
+    // prime vertical's radius changes along the way too: left out, it would
+    // tilt the velocity by up to 1 m/s, a twentieth of the elevation's rate
+    // of change at the horizon.
+    void StateAt(double t, double* p, double* v) const
     {
         const double c = std::cos(rate * t);
         const double s = std::sin(rate * t);
@@ -134,20 +154,10 @@ struct PathGeometry::Flight {
         const double nRate = n * kE2 * up[2] * along[2] / w2;
         const double scale[3] = {n + h, n + h, n * (1 - kE2) + h};
         const double scaleRate[3] = {nRate + verticalRate, nRate + verticalRate, nRate * (1 - kE2) + verticalRate};
-        double d[3], v[3];
         for (int k = 0; k < 3; ++k) {
-            d[k] = scale[k] * up[k] - end.at[k];
+            p[k] = scale[k] * up[k];
             v[k] = scale[k] * along[k] + scaleRate[k] * up[k];
         }
-        const double length = Norm(d);
-        if (!(length > 0)) {
-            rateOfChange = 0;
-            return 1.0;
-        }
-        const double inverse = 1 / length;
-        const double sine = Dot(d, end.up) * inverse;
-        rateOfChange = (Dot(v, end.up) - sine * Dot(v, d) * inverse) * inverse;
-        return sine;
     }
 };
 
@@ -229,24 +239,42 @@ double PathGeometry::ExitGuess(const End& end, const Flight& flight) const
     return std::clamp(t, 0.0, kPathHorizonSeconds);
 }
 
-double PathGeometry::ExitRefined(const End& end, const Flight& flight, double guess) const
+double PathGeometry::ExitRefined(const End& end, const Flight& flight, double guess, const End* other,
+                                 bool& otherInView) const
 {
     // Newton's steps from the guess, while the elevation falls through the
     // limit and the steps stay after now; past the horizon they stop there.
+    // The other end comes along on the last step: its sine carried over that
+    // step, clear of its limit by far more than the step's curvature can
+    // move it, says it is still in view then.
+    otherInView = false;
     double t = guess;
     for (int step = 0; step < kMostExitNewtonSteps; ++step) {
-        double rateOfChange = 0;
-        const double value = flight.SineOfElevation(end, t, rateOfChange) - sinMinElevation_;
-        if (t >= kPathHorizonSeconds && value >= 0)
+        double p[3], v[3], rateOfChange = 0;
+        flight.StateAt(t, p, v);
+        const double value = SineAndRate(end.at, end.up, p, v, rateOfChange) - sinMinElevation_;
+        if (t >= kPathHorizonSeconds && value >= 0) {
+            if (other) {
+                double otherRate = 0;
+                otherInView = SineAndRate(other->at, other->up, p, v, otherRate) >= sinMinElevation_;
+            }
             return kPathHorizonSeconds;
+        }
         if (!(rateOfChange < 0))
             break;
         const double change = -value / rateOfChange;
         const double next = t + change;
         if (next < 0)
             break;
-        if (std::fabs(change) < kExitLastStep)
-            return std::min(next, kPathHorizonSeconds);
+        if (std::fabs(change) < kExitLastStep) {
+            const double exit = std::min(next, kPathHorizonSeconds);
+            if (other) {
+                double otherRate = 0;
+                const double otherValue = SineAndRate(other->at, other->up, p, v, otherRate) - sinMinElevation_;
+                otherInView = otherValue + otherRate * (exit - t) > kClearOfLimit;
+            }
+            return exit;
+        }
         t = std::min(next, kPathHorizonSeconds);
     }
     return ExitBracketed(end, flight, guess);
@@ -425,9 +453,13 @@ PathFigures PathGeometry::FiguresOf(const AircraftRecord& a) const
         const bool ownFirst = ownGuess <= dxGuess;
         const End& first = ownFirst ? own_ : dx_;
         const End& second = ownFirst ? dx_ : own_;
-        double exit = ExitRefined(first, flight, std::min(ownGuess, dxGuess));
-        if (flight.SineOfElevation(second, exit) < sinMinElevation_)
-            exit = std::min(exit, ExitRefined(second, flight, std::min(exit, std::max(ownGuess, dxGuess))));
+        bool secondInView = false;
+        double exit = ExitRefined(first, flight, std::min(ownGuess, dxGuess), &second, secondInView);
+        if (!secondInView && flight.SineOfElevation(second, exit) < sinMinElevation_) {
+            bool unused = false;
+            exit = std::min(exit, ExitRefined(second, flight, std::min(exit, std::max(ownGuess, dxGuess)), nullptr,
+                                              unused));
+        }
         f.commonViewSeconds = exit;
     }
 

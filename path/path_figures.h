@@ -94,7 +94,10 @@ private:
     // that counts, up to kPathHorizonSeconds: the closed-form guess, and the
     // exact time near it by Newton's steps, or failing them by a bracket.
     double ExitGuess(const End& end, const Flight& flight) const;
-    double ExitRefined(const End& end, const Flight& flight, double guess) const;
+    // `otherInView`: whether `other` (when given) is certainly still in view
+    // at the time returned; false says nothing.
+    double ExitRefined(const End& end, const Flight& flight, double guess, const End* other,
+                       bool& otherInView) const;
     double ExitBracketed(const End& end, const Flight& flight, double guess) const;
     void CrossingOf(const Flight& flight, const PathLine::Foot& foot, PathFigures& figures) const;
 
