@@ -28,8 +28,9 @@ constexpr double kExitLastStep = 5.0;
 // carried over the last step, to need no look of its own: about 0.0006
 // degrees, a hundred times what 5 s of curvature can move it.
 constexpr double kClearOfLimit = 1e-5;
-// The closed-form exit is off by about a percent: the first bracket is this
-// wide, and grows fourfold until it holds the exit.
+// When Newton's steps stray, the bracket starts this wide at the guess (the
+// closed form is off by about a percent) and grows fourfold until it holds
+// the exit.
 constexpr double kExitFirstStepShare = 0.01;
 constexpr double kExitFirstStepSeconds = 2.0;
 constexpr double kMetresPerKilometre = 1000.0;

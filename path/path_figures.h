@@ -53,18 +53,18 @@ struct PathFigures {
 //   great circle at the foot, then refined by secant steps on the exact
 //   cross-track of the predicted positions, to well under a second.
 // - The common view ends where the first of the two elevations drops below
-//   the lowest that counts. Each end's time is first found in closed form
-//   (the central angle at which a sphere fitted to the station in the
-//   aircraft's direction puts the aircraft at that elevation), then put
-//   right by Newton's steps on the exact WGS 84 elevation, to well under a
-//   second; a bracket and regula falsi when the steps stray. The end that
-//   loses it later is only checked at the first one's time. No stepping
-//   through the horizon.
+//   the lowest that counts. Each end's time is guessed in closed form (the
+//   central angle at which a sphere fitted to the station in the aircraft's
+//   direction puts the aircraft at that elevation); the earlier is put right
+//   by Newton's steps on the exact WGS 84 elevation, to a few hundredths of
+//   a second (a bracket and regula falsi when the steps stray), and the
+//   other end is checked still in view then, its own time worked out when
+//   not. No stepping through the horizon.
 // - The Doppler shift comes from the velocity vector (east, north, up from
 //   ground speed, track and vertical rate) dotted with the unit vectors from
 //   each station to the aircraft, in the Earth-centred frame.
 // Set up once per poll; an aircraft then costs about half a microsecond,
-// twice that when it is seen from both ends and moving.
+// three quarters when it is seen from both ends and moving.
 class PathGeometry {
 public:
     // `minElevation` in degrees; `frequencyHz` 0 means no Doppler.
