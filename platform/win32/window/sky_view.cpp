@@ -21,6 +21,7 @@ constexpr COLORREF Rgb(SkyColour colour)
 constexpr COLORREF kChosenColour = Rgb(kSkyChosenColour);
 constexpr COLORREF kScatterColour = Rgb(kSkyScatterColour);
 constexpr COLORREF kRotatorColour = Rgb(kSkyRotatorColour);
+constexpr COLORREF kDxColour = Rgb(kSkyDxColour);
 
 COLORREF Blend(COLORREF ink, COLORREF paper, int alpha)
 {
@@ -94,6 +95,9 @@ void TextAt(HDC dc, double x, double baseline, const std::wstring& text)
     SetTextAlign(dc, TA_LEFT | TA_BASELINE | TA_NOUPDATECP);
     TextOutW(dc, Round(x), Round(baseline), text.c_str(), static_cast<int>(text.size()));
 }
+
+// The style's labels are plain ASCII.
+std::wstring WideLabel(const char* text) { return std::wstring(text, text + std::char_traits<char>::length(text)); }
 
 bool Register(HINSTANCE instance, WNDPROC proc)
 {
@@ -173,6 +177,15 @@ void SkyView::SetRotator(std::optional<SkyAngles> position)
         InvalidateRect(view_, nullptr, FALSE);
 }
 
+void SkyView::SetDxAzimuth(std::optional<double> azimuth)
+{
+    if (dxAzimuth_ == azimuth)
+        return;
+    dxAzimuth_ = azimuth;
+    if (view_)
+        InvalidateRect(view_, nullptr, FALSE);
+}
+
 void SkyView::SetRange(SkyRange range)
 {
     if (frame_.range == range)
@@ -210,6 +223,8 @@ void SkyView::UpdateText()
     const auto lineOf = [this](std::size_t i) {
         const SkyMark& a = aircraft_[i];
         std::wstring line = a.line.empty() ? a.callSign : a.line;
+        if (a.seenFromBoth)
+            line += L" (seen from both ends)";
         if (a.number == chosen_ && chosen_ != 0)
             line += L" (followed)";
         return line;
@@ -375,6 +390,30 @@ void SkyView::DrawMarks(HDC dc) const
         }
     }
 
+    // The DX station's direction: a solid line to the horizon, named there.
+    if (dxAzimuth_) {
+        if (const auto rim = SkyPointOf(frame_, *dxAzimuth_, 0)) {
+            const DPoint at{rim->x, rim->y};
+            {
+                const Selected pen(dc, SolidPen(kDxColour, 2));
+                Line(dc, centre, at);
+            }
+            const DPoint out{(at.x - centre.x) / frame_.radius, (at.y - centre.y) / frame_.radius};
+            const Selected bold(dc, boldFont_, false);
+            SetTextColor(dc, kDxColour);
+            // Beside the line, just inside the rim, clear of the compass letters outside it.
+            const double inset = 14;
+            RECT box{Round(at.x - out.x * inset - 12), Round(at.y - out.y * inset - 8),
+                     Round(at.x - out.x * inset + 12), Round(at.y - out.y * inset + 8)};
+            const DPoint side{-out.y * 12, out.x * 12};
+            OffsetRect(&box, Round(side.x), Round(side.y));
+            SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+            const std::wstring label = WideLabel(kSkyDxLabel);
+            DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &box,
+                      DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        }
+    }
+
     const COLORREF dimmed = Blend(text, paper, kSkyDimmedAlpha);
     const Selected font(dc, labelFont_, false);
     TEXTMETRICW metrics{};
@@ -394,6 +433,10 @@ void SkyView::DrawMarks(HDC dc) const
         const HBRUSH brush = CreateSolidBrush(colour);
         FillRect(dc, &dot, brush);
         DeleteObject(brush);
+        if (aircraft_[i].seenFromBoth) {
+            const Selected pen(dc, SolidPen(p.belowHorizon ? Blend(kDxColour, paper, kChosenBelowAlpha) : kDxColour, 2));
+            Circle(dc, {p.x, p.y}, kSkyBothEndsRadius);
+        }
         SetTextColor(dc, colour);
         SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
         const std::wstring& label = aircraft_[i].callSign;
@@ -409,6 +452,11 @@ void SkyView::DrawMarks(HDC dc) const
         {
             const Selected brush(dc, CreateSolidBrush(colour));
             Circle(dc, at, kSkyChosenRadius - 2);
+        }
+        // Seen from both ends: the DX ring between the dot and the outer ring.
+        if (aircraft_[static_cast<std::size_t>(chosenIndex)].seenFromBoth) {
+            const Selected ring(dc, SolidPen(p.belowHorizon ? Blend(kDxColour, paper, kChosenBelowAlpha) : kDxColour, 2));
+            Circle(dc, at, kSkyChosenRadius + 0.5);
         }
         Circle(dc, at, kSkyChosenRadius + 3);
         const Selected bold(dc, boldFont_, false);

@@ -17,6 +17,7 @@ struct SkyMark {
     double azimuth = 0;   // degrees
     double elevation = 0; // degrees
     std::wstring line;    // its track-list line, for screen readers
+    bool seenFromBoth = false; // by the DX station too: ringed in the DX colour
 };
 
 inline constexpr const wchar_t* kSkyViewClassName = L"AvistrelSkyView";
@@ -50,6 +51,8 @@ public:
     void SetScatterAzimuth(std::optional<double> azimuth);
     // Where the antenna points; empty while there is no rotator.
     void SetRotator(std::optional<SkyAngles> position);
+    // Direction of the DX station; empty while the path is off.
+    void SetDxAzimuth(std::optional<double> azimuth);
     void SetRange(SkyRange range);
     // Called with a chosen aircraft's number.
     void OnChoose(Chooser chooser) { chooser_ = std::move(chooser); }
@@ -85,6 +88,7 @@ private:
     int current_ = -1;
     std::optional<double> scatterAzimuth_;
     std::optional<SkyAngles> rotator_;
+    std::optional<double> dxAzimuth_;
     SkyFrame frame_;
     int width_ = 0;
     int height_ = 0;

@@ -213,6 +213,11 @@ bool SkyWindow::OnKey(WPARAM key, HWND from)
             toggle_();
         return true;
     }
+    // The Path window's key is the main window's to act on.
+    if (key == VK_F3) {
+        SendMessageW(GetWindow(window_, GW_OWNER), WM_KEYDOWN, key, 0);
+        return true;
+    }
     if (key == VK_TAB) {
         SetFocus(from == range_ ? view_.Handle() : range_);
         return true;
