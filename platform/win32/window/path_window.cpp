@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kDefaultClientWidth = 600;
+constexpr int kDefaultClientWidth = 640;
 constexpr int kDefaultClientHeight = 300;
 constexpr int kGap = 4;
 // Two lines: the longest reasons the path is off take them.
@@ -26,7 +26,7 @@ constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 
 // Pixels per column of kPathColumns: each holds its widest usual text.
-constexpr int kColumnWidths[] = {80, 60, 55, 60, 75, 90, 90, 80};
+constexpr int kColumnWidths[] = {80, 60, 55, 60, 75, 90, 100, 80};
 static_assert(std::size(kColumnWidths) == std::size(kPathColumns));
 constexpr int kDopplerColumn = static_cast<int>(std::size(kPathColumns)) - 1;
 

@@ -401,12 +401,11 @@ void SkyView::DrawMarks(HDC dc) const
             const DPoint out{(at.x - centre.x) / frame_.radius, (at.y - centre.y) / frame_.radius};
             const Selected bold(dc, boldFont_, false);
             SetTextColor(dc, kDxColour);
-            // Beside the line, just inside the rim, clear of the compass letters outside it.
-            const double inset = 14;
-            RECT box{Round(at.x - out.x * inset - 12), Round(at.y - out.y * inset - 8),
-                     Round(at.x - out.x * inset + 12), Round(at.y - out.y * inset + 8)};
-            const DPoint side{-out.y * 12, out.x * 12};
-            OffsetRect(&box, Round(side.x), Round(side.y));
+            // Beside the line, high in the sky: the aircraft of a path and
+            // the scatter point's wedge crowd the horizon end.
+            const DPoint place{centre.x + out.x * frame_.radius * 0.4 - out.y * 13,
+                               centre.y + out.y * frame_.radius * 0.4 + out.x * 13};
+            RECT box{Round(place.x - 12), Round(place.y - 8), Round(place.x + 12), Round(place.y + 8)};
             SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
             const std::wstring label = WideLabel(kSkyDxLabel);
             DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &box,
