@@ -551,6 +551,12 @@ LRESULT SkyView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
+    case WM_CONTEXTMENU:
+        if (contextMenu_) {
+            contextMenu_(lParam);
+            return 0;
+        }
+        break;
     case WM_SETFOCUS:
         if (current_ < 0 && Count() > 0) {
             // Start on the followed aircraft when there is one.

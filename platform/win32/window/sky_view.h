@@ -58,6 +58,8 @@ public:
     void OnChoose(Chooser chooser) { chooser_ = std::move(chooser); }
     // Keys the window around the view acts on (F2, Tab); true when taken.
     void OnKey(KeyHandler handler) { keys_ = std::move(handler); }
+    // A right click or the keyboard's menu key (WM_CONTEXTMENU's point).
+    void OnContextMenu(std::function<void(LPARAM at)> handler) { contextMenu_ = std::move(handler); }
 
     SkyRange Range() const { return frame_.range; }
     const SkyFrame& Frame() const { return frame_; }
@@ -82,6 +84,7 @@ private:
     HWND view_ = nullptr;
     Chooser chooser_;
     KeyHandler keys_;
+    std::function<void(LPARAM)> contextMenu_;
     std::vector<SkyMark> aircraft_;
     SkyPlacement placement_;
     int chosen_ = 0;

@@ -589,7 +589,8 @@ TEST_F(PathWindowTest, TheDxDialogSaysWhyAndOnlyOkChangesThePath)
     const UINT menuCommand = MenuCommand(GetSystemMenu(form.Window(), FALSE), "&DX station...");
     ASSERT_NE(menuCommand, 0U) << "the system menu has the dialog, for the keyboard";
 
-    // Cancel, reached by a double click on the indicator: nothing changes.
+    // Escape, in a dialog reached by a double click on the indicator:
+    // nothing changes.
     std::string live;
     ASSERT_TRUE(WithDialog(kPathDialogTitle, doubleClick, [&](HWND dialog) {
         const struct {
@@ -602,22 +603,75 @@ TEST_F(PathWindowTest, TheDxDialogSaysWhyAndOnlyOkChangesThePath)
         EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kIdPathAutoFollow), BM_GETCHECK, 0, 0), BST_UNCHECKED);
         EXPECT_EQ(Utf8Text(GetDlgItem(dialog, kIdPathDialogStatus)), onText);
         EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kIdPathDxLocator));
+        // Tab goes through the fields in their order, then OK and Cancel.
+        const int order[] = {kIdPathDxLocator, kIdPathDxHeight, kIdPathMinElevation, kIdPathFrequency,
+                             kIdPathAutoFollow, IDOK, IDCANCEL, kIdPathDxLocator};
+        for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+            EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, order[i]), FALSE), GetDlgItem(dialog, order[i + 1]))
+                << "Tab after " << order[i];
         TypeInto(dialog, kIdPathDxLocator, "JO62Q");
         live = Utf8Text(GetDlgItem(dialog, kIdPathDialogStatus));
-        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
     }));
     EXPECT_NE(live.find("must have six characters"), std::string::npos) << live;
     EXPECT_TRUE(link.watch().On());
     EXPECT_EQ(form.Path()->window().Rows().size(), 2U);
+    EXPECT_NE(FileText("Avistrel.ini").find("DxLoc=JO62QM\r\n"), std::string::npos);
 
-    // OK, reached by the system menu, with a locator that cannot be used.
+    // From the sky: its system menu, and the view's context menu (the
+    // keyboard's menu key), whose one entry Enter takes. Alt+H leads to the
+    // height.
+    HWND sky = OwnedWindow(form.Window(), kSkyWindowClassName);
+    ASSERT_NE(sky, nullptr);
+    // The dialog's own loop reads the keys: the focus is looked at a
+    // moment after Alt+H, from a timer of that loop.
+    static int focusAfterAltH = 0;
+    focusAfterAltH = 0;
+    ASSERT_TRUE(WithDialog(kPathDialogTitle,
+                           [&] { SendMessageW(sky, WM_SYSCOMMAND, kSkyDxStationCommand, 0); },
+                           [&](HWND) {
+                               PostMessageW(GetFocus(), WM_SYSCHAR, 'h', static_cast<LPARAM>(1) << 29);
+                               SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR timer, DWORD) {
+                                   KillTimer(nullptr, timer);
+                                   focusAfterAltH = GetDlgCtrlID(GetFocus());
+                                   PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+                               });
+                           }));
+    static std::vector<std::string> menuEntries;
+    menuEntries.clear();
+    ASSERT_TRUE(WithDialog(kPathDialogTitle,
+                           [&] {
+                               const UINT_PTR menuTimer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+                                   HWND popup = FindWindowW(L"#32768", nullptr);
+                                   if (!popup || !menuEntries.empty())
+                                       return;
+                                   HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+                                   for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+                                       char text[64] = {};
+                                       GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+                                       menuEntries.emplace_back(text);
+                                   }
+                                   PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 1);
+                                   PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 1);
+                               });
+                               SendMessageW(GetDlgItem(sky, kIdSkyView), WM_CONTEXTMENU,
+                                            reinterpret_cast<WPARAM>(GetDlgItem(sky, kIdSkyView)), -1);
+                               KillTimer(nullptr, menuTimer);
+                           },
+                           [&](HWND dialog) { EndDialog(dialog, IDCANCEL); }));
+    EXPECT_EQ(menuEntries, std::vector<std::string>{"&DX station..."});
+
+    // Enter, in a dialog reached by the main window's system menu, with a
+    // locator that cannot be used.
     ASSERT_TRUE(WithDialog(kPathDialogTitle, [&] { SendMessageW(form.Window(), WM_SYSCOMMAND, menuCommand, 0); },
                            [&](HWND dialog) {
                                TypeInto(dialog, kIdPathDxLocator, "JO62Q");
                                TypeInto(dialog, kIdPathFrequency, "144");
                                SendMessageW(GetDlgItem(dialog, kIdPathAutoFollow), BM_CLICK, 0, 0);
-                               PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+                               SetFocus(GetDlgItem(dialog, kIdPathFrequency));
+                               PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
                            }));
+    EXPECT_EQ(focusAfterAltH, kIdPathDxHeight) << "Alt+H leads to the DX height";
     EXPECT_FALSE(link.watch().On());
     EXPECT_EQ(link.watch().StatusText(), live) << "the reason the dialog showed";
     EXPECT_EQ(form.Path()->window().Status(), live);
@@ -704,6 +758,19 @@ TEST_F(PathWindowTest, TheSkyViewRingsBothEndsAndPointsToTheDx)
             const bool ringed = c.on && a.callSign != "OWN3EF";
             EXPECT_EQ(PixelAt(view, ring) == kDxColour, ringed) << a.callSign;
         }
+        // Screen readers hear it too, in the view's text: each aircraft's
+        // line after "Sky view, 3 aircraft: ", ended by "; ".
+        const std::string text = Utf8Text(view);
+        const std::size_t list = text.find("Sky view, 3 aircraft: ");
+        ASSERT_NE(list, std::string::npos) << text;
+        for (const char* call : {"PTH1AB:", "PTH2CD:", "OWN3EF:"}) {
+            const std::size_t at = text.find(call, list);
+            ASSERT_NE(at, std::string::npos) << call << " in " << text;
+            const std::string line = text.substr(at, text.find("; ", at) - at);
+            const bool said = line.find("(seen from both ends)") != std::string::npos;
+            EXPECT_EQ(said, c.on && std::string(call) != "OWN3EF:") << line;
+        }
+
         // Halfway out along the DX direction: 17.7 degrees on the great circle.
         const double azimuth = 17.7 * 3.14159265358979 / 180.0;
         int onLine = 0;
