@@ -784,6 +784,15 @@ TEST_F(PathWindowTest, TheSkyViewRingsBothEndsAndPointsToTheDx)
         if (c.on) {
             ASSERT_TRUE(form.Path()->DxAzimuth().has_value());
             EXPECT_NEAR(*form.Path()->DxAzimuth(), 17.7, 0.1);
+        } else {
+            // No DX station: the indicator's square is the grey of a
+            // rotator that is off, and says why.
+            HWND bar = form.Control(kIdStatusBar1);
+            const auto icon = [bar](int index) {
+                return SendMessageW(bar, SB_GETICON, static_cast<WPARAM>(StatusIndicators::kFirstPart + index), 0);
+            };
+            EXPECT_EQ(icon(form.Path()->Indicator()), icon(form.Path()->Indicator() - 1));
+            EXPECT_EQ(form.Indicators().FullText(form.Path()->Indicator()), "No DX station set.");
         }
         Close();
     }
