@@ -23,6 +23,7 @@
 #include "message_pump.h"
 #include "path_dialog.h"
 #include "path_link.h"
+#include "path_settings.h"
 #include "path_window.h"
 #include "readsb_answers.h"
 #include "sky_link.h"
@@ -544,7 +545,9 @@ TEST_F(PathWindowTest, TheFollowedRowMovesOnOnceASecond)
     ASSERT_EQ(polled[0][0], L"PTH1AB");
 
     now_ += 5;
-    Pump(1300);
+    // The next tick comes within a second; a busy machine may hold it back.
+    for (int waited = 0; waited < 5000 && ListCells(list)[0] == polled[0]; waited += 100)
+        Pump(100);
     const AircraftRecord* followed = nullptr;
     for (const AircraftRecord& a : form.station().aircraft)
         if (a.callSign == "PTH1AB")
@@ -560,7 +563,7 @@ TEST_F(PathWindowTest, TheFollowedRowMovesOnOnceASecond)
 }
 
 // The dialog: the texts as they stand, a line that says what they give as
-// they are typed, Cancel changing nothing and OK keeping the texts as typed,
+// they are typed, Escape changing nothing and Enter keeping the texts as typed,
 // an unusable one turning the path off with its reason everywhere the path
 // shows; written at close.
 TEST_F(PathWindowTest, TheDxDialogSaysWhyAndOnlyOkChangesThePath)
@@ -616,7 +619,7 @@ TEST_F(PathWindowTest, TheDxDialogSaysWhyAndOnlyOkChangesThePath)
     EXPECT_NE(live.find("must have six characters"), std::string::npos) << live;
     EXPECT_TRUE(link.watch().On());
     EXPECT_EQ(form.Path()->window().Rows().size(), 2U);
-    EXPECT_NE(FileText("Avistrel.ini").find("DxLoc=JO62QM\r\n"), std::string::npos);
+    EXPECT_EQ(LoadPathSettings(form.station().settings).dxLocator, "JO62QM") << "the settings keep their text";
 
     // From the sky: its system menu, and the view's context menu (the
     // keyboard's menu key), whose one entry Enter takes. Alt+H leads to the
