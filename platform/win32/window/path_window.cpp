@@ -48,6 +48,19 @@ const std::string* CellsOf(const PathRowText& text, int column)
     return cells[column];
 }
 
+bool SameRows(const std::vector<PathListRow>& a, const std::vector<PathListRow>& b)
+{
+    const auto same = [](const PathListRow& x, const PathListRow& y) {
+        const PathRowText& t = x.text;
+        const PathRowText& u = y.text;
+        return x.number == y.number && x.key == y.key && t.callSign == u.callSign && t.azimuth == u.azimuth &&
+               t.elevation == u.elevation && t.dxElevation == u.dxElevation && t.crossTrack == u.crossTrack &&
+               t.crossing == u.crossing && t.commonView == u.commonView && t.doppler == u.doppler &&
+               t.spoken == u.spoken;
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
 } // namespace
 
 PathWindow::~PathWindow()
@@ -183,6 +196,10 @@ void PathWindow::SetRows(std::vector<PathListRow> rows, bool withDoppler)
         pending_.emplace(std::move(rows), withDoppler);
         return;
     }
+    // Every handler's end shows the lists again; unchanged rows keep the
+    // list as it is, scrolled and selected.
+    if (withDoppler == withDoppler_ && SameRows(rows, rows_))
+        return;
     const std::string selected = SelectedKey();
     rows_ = std::move(rows);
     if (withDoppler != withDoppler_)
