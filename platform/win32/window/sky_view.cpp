@@ -414,6 +414,8 @@ void SkyView::DrawMarks(HDC dc) const
     }
 
     const COLORREF dimmed = Blend(text, paper, kSkyDimmedAlpha);
+    // The both-ends ring below the horizon is faded as the chosen mark is.
+    const auto dxInk = [paper](bool below) { return below ? Blend(kDxColour, paper, kChosenBelowAlpha) : kDxColour; };
     const Selected font(dc, labelFont_, false);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
@@ -433,7 +435,7 @@ void SkyView::DrawMarks(HDC dc) const
         FillRect(dc, &dot, brush);
         DeleteObject(brush);
         if (aircraft_[i].seenFromBoth) {
-            const Selected pen(dc, SolidPen(p.belowHorizon ? Blend(kDxColour, paper, kChosenBelowAlpha) : kDxColour, 2));
+            const Selected pen(dc, SolidPen(dxInk(p.belowHorizon), 2));
             Circle(dc, {p.x, p.y}, kSkyBothEndsRadius);
         }
         SetTextColor(dc, colour);
@@ -454,7 +456,7 @@ void SkyView::DrawMarks(HDC dc) const
         }
         // Seen from both ends: the DX ring between the dot and the outer ring.
         if (aircraft_[static_cast<std::size_t>(chosenIndex)].seenFromBoth) {
-            const Selected ring(dc, SolidPen(p.belowHorizon ? Blend(kDxColour, paper, kChosenBelowAlpha) : kDxColour, 2));
+            const Selected ring(dc, SolidPen(dxInk(p.belowHorizon), 2));
             Circle(dc, at, kSkyChosenRadius + 0.5);
         }
         Circle(dc, at, kSkyChosenRadius + 3);

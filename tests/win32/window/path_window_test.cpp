@@ -468,7 +468,8 @@ TEST_F(PathWindowTest, ListsTheAircraftSeenFromBothEndsBestFirst)
             ask.cchTextMax = static_cast<int>(std::size(tip));
             ask.iItem = item;
             SendMessageW(path, WM_NOTIFY, kIdPathList, reinterpret_cast<LPARAM>(&ask));
-            EXPECT_EQ(Utf8FromWide(tip), PathRowTextOf(watch.Ranked()[static_cast<std::size_t>(item)], c.withDoppler).spoken);
+            const PathRow& row = watch.Ranked()[static_cast<std::size_t>(item)];
+            EXPECT_EQ(Utf8FromWide(tip), PathRowTextOf(row, c.withDoppler).spoken);
         }
         Close();
     }
