@@ -87,8 +87,9 @@ double PathLink::Now() const
 
 void PathLink::Refresh()
 {
-    // The aircraft the lists show: none while a poll fetches, as in the sky.
-    watch_.Update(station_.state, form_.Aircraft(), Now());
+    // The latest poll's aircraft; during a fetch still the last one's, so
+    // that the list and the keyboard's row stay until the new answer.
+    watch_.Update(station_.state, station_.aircraft, Now());
     QSet<int> bothEnds;
     for (const PathRow& row : watch_.Ranked())
         bothEnds.insert(row.aircraft.number);

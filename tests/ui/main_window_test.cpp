@@ -411,7 +411,7 @@ private slots:
         QStringList entries;
         for (const QAction* action : menu->actions())
             entries << action->text();
-        QCOMPARE(entries, QStringList({"&Account...", "&Rotator...", "&Sky view\tF2"}));
+        QCOMPARE(entries, QStringList({"&Account...", "&Rotator...", "&Sky view\tF2", "&DX station...", "&Path\tF3"}));
 
         session.Child("Edit7")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
