@@ -260,7 +260,7 @@ void SkyView::DrawMarkers(QPainter& painter)
         }
     }
 
-    DrawDxDirection(painter);
+    DrawDxDirection(painter, false);
 
     const QColor text = palette().color(QPalette::Text);
     QColor dimmed = text;
@@ -322,6 +322,8 @@ void SkyView::DrawMarkers(QPainter& painter)
         }
     }
 
+    DrawDxDirection(painter, true);
+
     if (hasFocus() && current_ >= 0) {
         if (const auto at = pointOf(current_)) {
             painter.setPen(QPen(text, 1, Qt::DotLine));
@@ -331,7 +333,7 @@ void SkyView::DrawMarkers(QPainter& painter)
     }
 }
 
-void SkyView::DrawDxDirection(QPainter& painter)
+void SkyView::DrawDxDirection(QPainter& painter, bool label)
 {
     if (!dxAzimuth_)
         return;
@@ -340,17 +342,27 @@ void SkyView::DrawDxDirection(QPainter& painter)
         return;
     const QPointF centre(frame_.centreX, frame_.centreY);
     const QPointF at(rim->x, rim->y);
-    painter.setPen(QPen(kDxColour, 2));
-    painter.drawLine(centre, at);
-    // Inside the rim beside the line, clear of the compass letters outside.
+    if (!label) {
+        painter.setPen(QPen(kDxColour, 2));
+        painter.drawLine(centre, at);
+        return;
+    }
+    // Inside the rim, clear of the scatter point's wedge outside it, and on
+    // the line's left: the aircraft's names run to the right of them.
     const QPointF out = (at - centre) / frame_.radius;
-    const QPointF side(-out.y(), out.x());
-    const QPointF label = at - out * 14 + side * 12;
+    const QPointF left(out.y(), -out.x());
+    const QPointF middle = at - out * 16 + left * 14;
+    painter.save();
     QFont bold = painter.font();
     bold.setBold(true);
-    painter.save();
     painter.setFont(bold);
-    painter.drawText(QRectF(label.x() - 12, label.y() - 8, 24, 16), Qt::AlignCenter, QLatin1String(kSkyDxLabel));
+    const QRectF box(middle.x() - 12, middle.y() - 8, 24, 16);
+    // Over the markers, on the picture's own background, so it stays legible.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::Base));
+    painter.drawRoundedRect(box, 3, 3);
+    painter.setPen(kDxColour);
+    painter.drawText(box, Qt::AlignCenter, QLatin1String(kSkyDxLabel));
     painter.restore();
 }
 

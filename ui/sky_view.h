@@ -94,7 +94,8 @@ private:
     void PlacePoints();
     void DrawBackground();
     void DrawMarkers(QPainter& painter);
-    void DrawDxDirection(QPainter& painter);
+    // The line towards the DX station under the markers, or its label over them.
+    void DrawDxDirection(QPainter& painter, bool label);
     void DescribeForReaders();
 
     std::vector<SkyAircraft> aircraft_;

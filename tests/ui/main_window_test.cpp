@@ -191,7 +191,10 @@ private slots:
                                    "SkyOpen=0",        "SkyGeometry=",
                                    "SkyRange=90",      "Predict=1",
                                    "PredictMaxSeconds=30",
-                                   "WindowGeometry=294,265,687,371"};
+                                   "WindowGeometry=294,265,687,371",
+                                   "DxLoc=",           "DxAlt=0",
+                                   "PathMinEl=0.0",    "FrequencyMHz=0",
+                                   "AutoFollow=0"};
         QCOMPARE(SplitLines(text.toStdString()), expected);
     }
 
