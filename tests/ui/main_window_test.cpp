@@ -19,6 +19,9 @@
 #include <QtTest>
 
 #include "account_dialog.h"
+#include "path_dialog.h"
+#include "path_link.h"
+#include "path_window.h"
 #include "polling_control.h"
 #include "recording_curl.h"
 #include "readsb_answers.h"
@@ -403,7 +406,8 @@ private slots:
 
     // The menu of the status bar: Tab reaches the bar, and the menu key (as
     // the platform hands it to the window), Shift+F10 or Enter open a menu
-    // whose entries open the account and rotator dialogs.
+    // whose entries open the account, rotator and DX station dialogs, the
+    // sky view and the Path window.
     void statusBarMenuFromTheKeyboard()
     {
         WindowSession session;
@@ -443,6 +447,11 @@ private slots:
         dialog->reject();
 
         reopen(Qt::Key_Return, Qt::NoModifier);
+        QTest::keyClick(menu, Qt::Key_D);
+        QTRY_VERIFY(session.form->path().dialog() && session.form->path().dialog()->isVisible());
+        session.form->path().dialog()->reject();
+
+        reopen(Qt::Key_Return, Qt::NoModifier);
         QTest::keyClick(menu, Qt::Key_S);
         QTRY_VERIFY(session.form->sky().window().isVisible());
 
@@ -455,6 +464,10 @@ private slots:
             QTest::keyClick(bar, key);
         QTest::qWait(50);
         QVERIFY(!menu->isVisible());
+
+        reopen(Qt::Key_Return, Qt::NoModifier);
+        QTest::keyClick(menu, Qt::Key_P);
+        QTRY_VERIFY(session.form->path().window().isVisible());
     }
 
     // With the keyboard alone: Tab to the raw-data list, Space or Enter
