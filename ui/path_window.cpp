@@ -71,6 +71,8 @@ PathWindow::PathWindow(QWidget* parent) : QWidget(parent, Qt::Window), rows_(new
     layout->addWidget(list_, 1);
     resize(kDefaultSize);
     setTabOrder(list_, dx);
+    // The keys go to the list when the window opens.
+    list_->setFocus();
 }
 
 void PathWindow::Show(const std::string& status, std::vector<PathRow> ranked, bool withDoppler)

@@ -269,6 +269,16 @@ private slots:
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, third.center());
         QVERIFY2(session.Published().rfind("CCC333/", 0) == 0, session.Published().c_str());
         QCOMPARE(session.Child<QLineEdit>("Edit7")->text(), QStringLiteral("3"));
+        QCOMPARE(path.currentRow(), 2);
+
+        // The next poll lists a better one first: the keyboard stays on the
+        // aircraft it was on, a row further down.
+        Serve({Slow(), Across(), Along(), Unmoving(), OwnEndOnly()});
+        Poll(session);
+        QCOMPARE(path.rowCount(), 4);
+        QCOMPARE(Cell(path, 0, 0), QStringLiteral("EEE555"));
+        QCOMPARE(path.currentRow(), 3);
+        QCOMPARE(Cell(path, 3, 0), QStringLiteral("CCC333"));
     }
 
     // Between polls the followed aircraft's row is measured again each
