@@ -17,6 +17,7 @@
 #include "dde_endpoint.h"
 #include "form_lifecycle.h"
 #include "number_fields.h"
+#include "path_link.h"
 #include "polling_control.h"
 #include "program_settings.h"
 #include "receiver_texts.h"
@@ -115,6 +116,10 @@ TForm1::TForm1(DdeEndpoint& dde, QWidget* parent, SecretStore* store)
     StatusBar1->AddMenuEntry(QStringLiteral("&Account..."), [this] { OpenAccountDialog(); });
     StatusBar1->AddMenuEntry(QStringLiteral("&Rotator..."), [this] { rotatorPanel_->OpenDialog(); });
     StatusBar1->AddMenuEntry(QStringLiteral("&Sky view\tF2"), [this] { sky_->Toggle(); });
+    // After the sky, whose marks it sets.
+    path_ = new PathLink(*this, station_);
+    StatusBar1->AddMenuEntry(QStringLiteral("&DX station..."), [this] { path_->OpenDialog(this); });
+    StatusBar1->AddMenuEntry(QStringLiteral("&Path\tF3"), [this] { path_->Toggle(); });
     if (const std::optional<QRect> place =
             ReadWindowPlace(LoadWindowSettings(station_.settings).geometry, kMinimumClientSize, kLargestClientSize))
         MoveToPlace(*this, *place);
@@ -122,6 +127,8 @@ TForm1::TForm1(DdeEndpoint& dde, QWidget* parent, SecretStore* store)
 
 TForm1::~TForm1()
 {
+    delete path_;
+    path_ = nullptr;
     // Before the rotator client it watches goes.
     delete sky_;
     sky_ = nullptr;
@@ -345,6 +352,7 @@ void TForm1::FormClose(QCloseEvent* event)
 void TForm1::Memo1Click()
 {
     ::Memo1Click(station_);
+    path_->AfterPoll();
     ShowLists();
 }
 
@@ -367,6 +375,7 @@ void TForm1::Edit7KeyPress(const QKeyEvent& event)
 void TForm1::OpenSkyTimerTimer()
 {
     RunPoll(station_);
+    path_->AfterPoll();
     ShowLists();
 }
 
@@ -448,6 +457,9 @@ void TForm1::ShowLists()
     showListsPending_ = false;
     rawLines_->Show();
     trackLines_->Show();
+    // The path first: it hands the sky its marks.
+    if (path_)
+        path_->Refresh();
     if (sky_)
         sky_->Refresh();
 }

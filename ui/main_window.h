@@ -16,6 +16,7 @@ class DdeEndpoint;
 class QLabel;
 class QLineEdit;
 class QTimer;
+class PathLink;
 class RotatorPanel;
 class SkyLink;
 class StatusBar;
@@ -66,6 +67,8 @@ public:
     const std::vector<AircraftRecord>& Aircraft() const { return aircraft_; }
     // The "Sky" window and what keeps it in step with the lists.
     SkyLink& sky() { return *sky_; }
+    // The path to the DX station: its window, dialog and auto-follow.
+    PathLink& path() { return *path_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -121,6 +124,7 @@ private:
     AccountDialog* accountDialog_ = nullptr;
     std::vector<AircraftRecord> aircraft_;
     SkyLink* sky_ = nullptr;
+    PathLink* path_ = nullptr;
 
     // Before the station, which asks it, so that it goes after it.
     FeedAnswerSource source_;

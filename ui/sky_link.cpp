@@ -110,7 +110,14 @@ void SkyLink::Refresh()
     const StationState& st = station_.state;
     const TLookAngles scatter = LookAngleValues(st.QthLat, st.QthLon, st.QthAlt, st.ScatterLat, st.ScatterLon, 0);
     view.setScatterAzimuth(scatter.azimuth);
+    view.setPath(dxAzimuth_, bothEnds_);
     ShowRotator();
+}
+
+void SkyLink::SetPathMarks(std::optional<double> dxAzimuth, QSet<int> bothEnds)
+{
+    dxAzimuth_ = dxAzimuth;
+    bothEnds_ = std::move(bothEnds);
 }
 
 void SkyLink::ShowRotator()

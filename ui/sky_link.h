@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
+#include <optional>
 
 struct Station;
 class QWidget;
@@ -30,6 +32,10 @@ public:
     void Toggle();
     // After the lists are shown: the picture, the highlight, the caption.
     void Refresh();
+    // The path's marks for the picture, from the next Refresh on: the DX
+    // station's direction (empty without a path) and the track numbers of
+    // the aircraft seen from both ends.
+    void SetPathMarks(std::optional<double> dxAzimuth, QSet<int> bothEnds);
     // Into the station's settings, before they are written.
     void Remember();
 
@@ -48,4 +54,6 @@ private:
     AimPredictor& predictor_;
     SkyWindow* window_;
     bool placed_ = false;
+    std::optional<double> dxAzimuth_;
+    QSet<int> bothEnds_;
 };

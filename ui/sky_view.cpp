@@ -22,6 +22,10 @@ QColor Rgb(SkyColour colour) { return QColor(colour.red, colour.green, colour.bl
 const QColor kChosenColour = Rgb(kSkyChosenColour);
 const QColor kScatterColour = Rgb(kSkyScatterColour);
 const QColor kRotatorColour = Rgb(kSkyRotatorColour);
+const QColor kDxColour = Rgb(kSkyDxColour);
+
+const QString kAboutView = QStringLiteral("Aircraft by azimuth and elevation.");
+const QString kAboutKeys = QStringLiteral("Arrow keys move between aircraft, Enter chooses one.");
 
 // Rings with labels, per range: dense near the horizon, where scatter is.
 
@@ -32,8 +36,7 @@ SkyView::SkyView(QWidget* parent) : QWidget(parent)
     InstallSkyViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Sky view"));
-    setAccessibleDescription(QStringLiteral("Aircraft by azimuth and elevation. Arrow keys move between "
-                                            "aircraft, Enter chooses one."));
+    DescribeForReaders();
     setMinimumSize(minimumSizeHint());
 }
 
@@ -87,6 +90,26 @@ void SkyView::setRotator(std::optional<SkyAngles> position)
 {
     rotator_ = position;
     update();
+}
+
+void SkyView::setPath(std::optional<double> dxAzimuth, QSet<int> bothEnds)
+{
+    if (dxAzimuth && !std::isfinite(*dxAzimuth))
+        dxAzimuth.reset();
+    if (dxAzimuth_ == dxAzimuth && bothEnds_ == bothEnds)
+        return;
+    dxAzimuth_ = dxAzimuth;
+    bothEnds_ = std::move(bothEnds);
+    DescribeForReaders();
+    update();
+}
+
+void SkyView::DescribeForReaders()
+{
+    QString text = kAboutView;
+    if (dxAzimuth_)
+        text += QStringLiteral(" DX station at azimuth %1\u00B0.").arg(*dxAzimuth_, 0, 'f', 1);
+    setAccessibleDescription(text + QLatin1Char(' ') + kAboutKeys);
 }
 
 void SkyView::setRange(SkyRange range)
@@ -237,6 +260,8 @@ void SkyView::DrawMarkers(QPainter& painter)
         }
     }
 
+    DrawDxDirection(painter, false);
+
     const QColor text = palette().color(QPalette::Text);
     QColor dimmed = text;
     dimmed.setAlpha(kSkyDimmedAlpha);
@@ -253,8 +278,15 @@ void SkyView::DrawMarkers(QPainter& painter)
         }
         const QColor& colour = p.belowHorizon ? dimmed : text;
         painter.fillRect(QRectF(p.x - kSkyPointRadius, p.y - kSkyPointRadius, 2 * kSkyPointRadius, 2 * kSkyPointRadius), colour);
+        double labelGap = kSkyPointRadius;
+        if (bothEnds_.contains(aircraft_[i].number)) {
+            painter.setPen(QPen(kDxColour, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(QPointF(p.x, p.y), kSkyBothEndsRadius, kSkyBothEndsRadius);
+            labelGap = kSkyBothEndsRadius + 1;
+        }
         painter.setPen(colour);
-        painter.drawStaticText(QPointF(p.x + kSkyPointRadius + 2, p.y - labelDrop), labels_[i]);
+        painter.drawStaticText(QPointF(p.x + labelGap + 2, p.y - labelDrop), labels_[i]);
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
 
@@ -268,7 +300,11 @@ void SkyView::DrawMarkers(QPainter& painter)
         painter.setBrush(colour);
         painter.drawEllipse(at, kSkyChosenRadius - 2, kSkyChosenRadius - 2);
         painter.setBrush(Qt::NoBrush);
+        // Its outer ring in the DX colour when both stations see it.
+        if (bothEnds_.contains(aircraft_[static_cast<std::size_t>(chosenIndex)].number))
+            painter.setPen(QPen(kDxColour, 2));
         painter.drawEllipse(at, kSkyChosenRadius + 3, kSkyChosenRadius + 3);
+        painter.setPen(QPen(colour, 2));
         QFont bold = painter.font();
         bold.setBold(true);
         painter.setFont(bold);
@@ -286,6 +322,8 @@ void SkyView::DrawMarkers(QPainter& painter)
         }
     }
 
+    DrawDxDirection(painter, true);
+
     if (hasFocus() && current_ >= 0) {
         if (const auto at = pointOf(current_)) {
             painter.setPen(QPen(text, 1, Qt::DotLine));
@@ -293,6 +331,39 @@ void SkyView::DrawMarkers(QPainter& painter)
             painter.drawRect(QRectF(at->x() - 11, at->y() - 11, 22, 22));
         }
     }
+}
+
+void SkyView::DrawDxDirection(QPainter& painter, bool label)
+{
+    if (!dxAzimuth_)
+        return;
+    const auto rim = SkyPointOf(frame_, *dxAzimuth_, 0);
+    if (!rim)
+        return;
+    const QPointF centre(frame_.centreX, frame_.centreY);
+    const QPointF at(rim->x, rim->y);
+    if (!label) {
+        painter.setPen(QPen(kDxColour, 2));
+        painter.drawLine(centre, at);
+        return;
+    }
+    // Inside the rim, clear of the scatter point's wedge outside it, and on
+    // the line's left: the aircraft's names run to the right of them.
+    const QPointF out = (at - centre) / frame_.radius;
+    const QPointF left(out.y(), -out.x());
+    const QPointF middle = at - out * 16 + left * 14;
+    painter.save();
+    QFont bold = painter.font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    const QRectF box(middle.x() - 12, middle.y() - 8, 24, 16);
+    // Over the markers, on the picture's own background, so it stays legible.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::Base));
+    painter.drawRoundedRect(box, 3, 3);
+    painter.setPen(kDxColour);
+    painter.drawText(box, Qt::AlignCenter, QLatin1String(kSkyDxLabel));
+    painter.restore();
 }
 
 void SkyView::paintEvent(QPaintEvent*)

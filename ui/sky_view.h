@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QStaticText>
 #include <QString>
+#include <QSet>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -45,6 +46,10 @@ public:
     void setScatterAzimuth(std::optional<double> azimuth);
     // Where the antenna points; empty while the rotator is off.
     void setRotator(std::optional<SkyAngles> position);
+    // The far end of a two-station path: the direction of the DX station
+    // (empty when there is no path) and the track-list numbers of the
+    // aircraft that both stations see.
+    void setPath(std::optional<double> dxAzimuth, QSet<int> bothEnds);
     void setRange(SkyRange range);
 
     SkyRange range() const { return frame_.range; }
@@ -52,6 +57,8 @@ public:
     const SkyAircraft& aircraftAt(int index) const { return aircraft_[static_cast<std::size_t>(index)]; }
     int chosen() const { return chosen_; }
     std::optional<SkyAngles> rotator() const { return rotator_; }
+    std::optional<double> dxAzimuth() const { return dxAzimuth_; }
+    bool seenFromBothEnds(int number) const { return bothEnds_.contains(number); }
     // The aircraft the keyboard is on, or -1.
     int current() const { return current_; }
     // Where an aircraft is drawn, in widget pixels; empty when it is not.
@@ -87,6 +94,9 @@ private:
     void PlacePoints();
     void DrawBackground();
     void DrawMarkers(QPainter& painter);
+    // The line towards the DX station under the markers, or its label over them.
+    void DrawDxDirection(QPainter& painter, bool label);
+    void DescribeForReaders();
 
     std::vector<SkyAircraft> aircraft_;
     std::vector<QStaticText> labels_;
@@ -95,6 +105,8 @@ private:
     int current_ = -1;
     std::optional<double> scatterAzimuth_;
     std::optional<SkyAngles> rotator_;
+    std::optional<double> dxAzimuth_;
+    QSet<int> bothEnds_;
     SkyFrame frame_;
     QPixmap background_;
     std::vector<SkyRingLabel> ringLabels_;

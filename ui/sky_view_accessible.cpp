@@ -33,8 +33,14 @@ public:
         const SkyAircraft& a = view_->aircraftAt(index_);
         switch (t) {
         case QAccessible::Name: return a.line.isEmpty() ? a.callSign : a.line;
-        case QAccessible::Description:
-            return a.number == view_->chosen() ? QStringLiteral("followed") : QString();
+        case QAccessible::Description: {
+            QStringList notes;
+            if (a.number == view_->chosen())
+                notes << QStringLiteral("followed");
+            if (view_->seenFromBothEnds(a.number))
+                notes << QStringLiteral("seen from both ends");
+            return notes.join(QStringLiteral(", "));
+        }
         default: return {};
         }
     }

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "sky_view.h"
@@ -43,16 +44,23 @@ SkyWindow::SkyWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(range_, &QComboBox::currentIndexChanged, this,
             [this] { view_->setRange(static_cast<SkyRange>(range_->currentData().toInt())); });
 
+    auto* dx = new QPushButton(QStringLiteral("&DX station..."), this);
+    dx->setObjectName(QStringLiteral("SkyDxStation"));
+    dx->setAutoDefault(false);
+    connect(dx, &QPushButton::clicked, this, &SkyWindow::dxStationAsked);
+
     auto* top = new QHBoxLayout;
     top->addWidget(label);
     top->addWidget(range_);
     top->addStretch(1);
+    top->addWidget(dx);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(top);
     layout->addWidget(view_, 1);
     resize(kDefaultSize);
     setTabOrder(view_, range_);
+    setTabOrder(range_, dx);
 }
 
 bool SkyWindow::RestoreGeometry(const std::string& text)

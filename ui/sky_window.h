@@ -26,6 +26,10 @@ public:
     void RestoreRange(const std::string& text);
     std::string RangeText() const;
 
+signals:
+    // The operator asked for the DX station's settings.
+    void dxStationAsked();
+
 private:
     SkyView* view_;
     QComboBox* range_;

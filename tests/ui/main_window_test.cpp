@@ -19,6 +19,9 @@
 #include <QtTest>
 
 #include "account_dialog.h"
+#include "path_dialog.h"
+#include "path_link.h"
+#include "path_window.h"
 #include "polling_control.h"
 #include "recording_curl.h"
 #include "readsb_answers.h"
@@ -191,7 +194,10 @@ private slots:
                                    "SkyOpen=0",        "SkyGeometry=",
                                    "SkyRange=90",      "Predict=1",
                                    "PredictMaxSeconds=30",
-                                   "WindowGeometry=294,265,687,371"};
+                                   "WindowGeometry=294,265,687,371",
+                                   "DxLoc=",           "DxAlt=0",
+                                   "PathMinEl=0.0",    "FrequencyMHz=0",
+                                   "AutoFollow=0"};
         QCOMPARE(SplitLines(text.toStdString()), expected);
     }
 
@@ -400,7 +406,8 @@ private slots:
 
     // The menu of the status bar: Tab reaches the bar, and the menu key (as
     // the platform hands it to the window), Shift+F10 or Enter open a menu
-    // whose entries open the account and rotator dialogs.
+    // whose entries open the account, rotator and DX station dialogs, the
+    // sky view and the Path window.
     void statusBarMenuFromTheKeyboard()
     {
         WindowSession session;
@@ -411,7 +418,7 @@ private slots:
         QStringList entries;
         for (const QAction* action : menu->actions())
             entries << action->text();
-        QCOMPARE(entries, QStringList({"&Account...", "&Rotator...", "&Sky view\tF2"}));
+        QCOMPARE(entries, QStringList({"&Account...", "&Rotator...", "&Sky view\tF2", "&DX station...", "&Path\tF3"}));
 
         session.Child("Edit7")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -440,6 +447,11 @@ private slots:
         dialog->reject();
 
         reopen(Qt::Key_Return, Qt::NoModifier);
+        QTest::keyClick(menu, Qt::Key_D);
+        QTRY_VERIFY(session.form->path().dialog() && session.form->path().dialog()->isVisible());
+        session.form->path().dialog()->reject();
+
+        reopen(Qt::Key_Return, Qt::NoModifier);
         QTest::keyClick(menu, Qt::Key_S);
         QTRY_VERIFY(session.form->sky().window().isVisible());
 
@@ -452,6 +464,10 @@ private slots:
             QTest::keyClick(bar, key);
         QTest::qWait(50);
         QVERIFY(!menu->isVisible());
+
+        reopen(Qt::Key_Return, Qt::NoModifier);
+        QTest::keyClick(menu, Qt::Key_P);
+        QTRY_VERIFY(session.form->path().window().isVisible());
     }
 
     // With the keyboard alone: Tab to the raw-data list, Space or Enter

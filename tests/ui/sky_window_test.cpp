@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "followed_line.h"
 #include "sky_link.h"
@@ -295,6 +296,70 @@ private slots:
         // the horizon ring; the rings are a few pixels apart at least.
         QVERIFY(view.fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWW")) + 5 < view.horizonRadius());
         QVERIFY(view.horizonRadius() * (SkyRadiusShare(10, SkyRange::To90) - SkyRadiusShare(15, SkyRange::To90)) >= 6);
+    }
+
+    // The far end of a path: a line towards the DX station, a ring of its
+    // colour around each aircraft both stations see (outside the followed
+    // one's dot), and both in what a screen reader hears.
+    void pathMarksAreDrawnAndRead()
+    {
+        const QColor dx(46, 139, 87);
+        SkyView view;
+        view.resize(420, 420);
+        std::vector<SkyAircraft> aircraft(3);
+        const double azimuths[] = {60, 150, 300};
+        for (int i = 0; i < 3; ++i) {
+            aircraft[std::size_t(i)].number = i + 1;
+            aircraft[std::size_t(i)].callSign = QStringLiteral("AC%1").arg(i + 1);
+            aircraft[std::size_t(i)].azimuth = azimuths[i];
+            aircraft[std::size_t(i)].elevation = 20;
+        }
+        view.setAircraft(aircraft);
+        view.setChosen(3);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+        const QString plain = view.accessibleDescription();
+        const QImage before = view.grab().toImage();
+
+        view.setPath(200.0, {1, 3});
+
+        QCOMPARE(view.dxAzimuth(), std::optional<double>(200.0));
+        QVERIFY2(view.accessibleDescription().contains(QStringLiteral("DX station at azimuth 200.0\u00B0.")),
+                 qPrintable(view.accessibleDescription()));
+        QCOMPARE(list->child(0)->text(QAccessible::Description), QStringLiteral("seen from both ends"));
+        QCOMPARE(list->child(1)->text(QAccessible::Description), QString());
+        QCOMPARE(list->child(2)->text(QAccessible::Description), QStringLiteral("followed, seen from both ends"));
+        const QImage image = view.grab().toImage();
+        const auto ringAt = [&](const QImage& picture, int index, int radius) {
+            return picture.pixelColor(view.pointOf(index)->toPoint() + QPoint(radius, 0));
+        };
+        QCOMPARE(ringAt(image, 0, 5), dx);
+        QVERIFY(ringAt(image, 1, 5) != dx);
+        QVERIFY(ringAt(before, 0, 5) != dx);
+        QCOMPARE(ringAt(before, 2, 9), QColor(255, 140, 0));
+        QVERIFY(ringAt(image, 2, 9) != QColor(255, 140, 0));
+        // The line runs from the centre towards 200 degrees, and only there.
+        const auto onLine = [&](const QImage& picture, double azimuth) {
+            const double a = azimuth * std::numbers::pi / 180.0;
+            int near = 0;
+            for (double share = 0.3; share < 0.9; share += 0.05) {
+                const QPointF at = QPointF(210, 210) + QPointF(std::sin(a), -std::cos(a)) * view.horizonRadius() * share;
+                const QColor seen = picture.pixelColor(at.toPoint());
+                if (std::abs(seen.red() - dx.red()) + std::abs(seen.green() - dx.green()) +
+                        std::abs(seen.blue() - dx.blue()) < 60)
+                    ++near;
+            }
+            return near;
+        };
+        QVERIFY2(onLine(image, 200) >= 10, qPrintable(QString::number(onLine(image, 200))));
+        QCOMPARE(onLine(image, 20), 0);
+        QCOMPARE(onLine(before, 200), 0);
+
+        // No path: no marks; a direction that is no number is none.
+        view.setPath(std::numeric_limits<double>::quiet_NaN(), {});
+        QVERIFY(!view.dxAzimuth());
+        QCOMPARE(view.accessibleDescription(), plain);
+        QCOMPARE(list->child(2)->text(QAccessible::Description), QStringLiteral("followed"));
+        QCOMPARE(view.grab().toImage(), before);
     }
 
     // Odd answers, crowds and odd sizes draw without a crash, and what

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <utility>
 
 #include "form_layout.h"
 #include "form_lifecycle.h"
 #include "number_fields.h"
+#include "path_link.h"
 #include "polling_control.h"
 #include "program_settings.h"
 #include "sky_link.h"
@@ -148,16 +150,25 @@ bool TForm1::Create(HINSTANCE instance, int show)
     rotator_ = std::make_unique<RotatorLink>(station_, indicators_, form_);
     rotator_->onChanged = [this] { ShowRotatorInSky(); };
     ShowRotatorInSky();
-    // The sky view in the system menu too, for the keyboard (Alt+Space),
-    // after the indicators' entries.
-    if (HMENU system = GetSystemMenu(form_, FALSE))
+    // The sky view and the Path window in the system menu too, for the
+    // keyboard (Alt+Space), after the indicators' entries; the DX station's
+    // comes last, with its indicator.
+    if (HMENU system = GetSystemMenu(form_, FALSE)) {
         AppendMenuA(system, MF_STRING, kSkyMenuCommand, "&Sky view\tF2");
+        AppendMenuA(system, MF_STRING, kPathMenuCommand, "&Path\tF3");
+    }
+    path_ = std::make_unique<PathLink>(station_, indicators_, form_, [this](std::int32_t number) {
+        RunHandler([&] { ::ChooseTrackNumber(station_, number); });
+    });
+    path_->onChanged = [this] { ShowLists(); };
+    sky_->window().OnDxStation([this] { path_->OpenDialog(); });
     ShowWindow(form_, show);
     UpdateWindow(form_);
     SetFocus(Edit1);
     // After the main window, so that a sky window kept open comes up behind
     // its focus.
     sky_->Restore();
+    ShowLists();
     return true;
 }
 
@@ -457,10 +468,18 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             ToggleSky();
             return 0;
         }
+        if (wParam == VK_F3) {
+            TogglePath();
+            return 0;
+        }
         break;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == kSkyMenuCommand) {
             ToggleSky();
+            return 0;
+        }
+        if ((wParam & 0xFFF0) == kPathMenuCommand) {
+            TogglePath();
             return 0;
         }
         if (indicators_.SystemCommand(wParam))
@@ -478,11 +497,19 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             if (indicators_.DoubleClicked(static_cast<int>(notice->dwItemSpec)))
                 return TRUE;
         }
+        if (notice->hdr.hwndFrom == StatusBar1 && notice->hdr.code == static_cast<UINT>(NM_RCLICK)) {
+            ShowStatusMenu();
+            return TRUE;
+        }
         break;
     }
     case WM_TIMER:
         if (wParam == kPollTimerId) {
-            RunHandler([this] { RunPoll(station_); });
+            RunHandler([this] {
+                RunPoll(station_);
+                if (path_)
+                    path_->AutoFollow();
+            });
             return 0;
         }
         if (wParam == kServiceClockTimerId) {
@@ -552,6 +579,10 @@ LRESULT TForm1::OnControlMessage(HWND control, int id, UINT message, WPARAM wPar
         ToggleSky();
         return 0;
     }
+    if (message == WM_KEYDOWN && wParam == VK_F3) {
+        TogglePath();
+        return 0;
+    }
 
     if (id == kIdEdit7 && message == WM_CHAR) {
         // The character goes on to the field afterwards, Enter included.
@@ -580,7 +611,12 @@ LRESULT TForm1::OnControlMessage(HWND control, int id, UINT message, WPARAM wPar
         case WM_LBUTTONUP: {
             const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
             if (MouseClickEnds(control, lParam))
-                RunHandler([this] { ::Memo1Click(station_); });
+                RunHandler([this] {
+                    ::Memo1Click(station_);
+                    // Switched on, the first poll has run.
+                    if (path_)
+                        path_->AutoFollow();
+                });
             return result;
         }
         default:
@@ -608,8 +644,13 @@ void TForm1::ShowLists()
     showListsPending_ = false;
     rawLines_.Show();
     trackLines_.Show();
-    if (sky_)
+    if (path_)
+        path_->Refresh();
+    if (sky_) {
+        if (path_)
+            sky_->SetPath(path_->DxAzimuth(), path_->BothEnds());
         sky_->Refresh(trackLines_.Lines());
+    }
 }
 
 // The antenna's position while the daemon answers, and where prediction
@@ -635,6 +676,37 @@ void TForm1::ToggleSky()
 {
     if (sky_)
         sky_->Toggle();
+}
+
+void TForm1::TogglePath()
+{
+    if (path_)
+        path_->Toggle();
+}
+
+void TForm1::ShowStatusMenu()
+{
+    HMENU system = GetSystemMenu(form_, FALSE);
+    HMENU menu = CreatePopupMenu();
+    if (!system || !menu)
+        return;
+    // Every entry the program put into the system menu, and only those:
+    // Windows' own commands start at 0xF000.
+    for (int i = 0; i < GetMenuItemCount(system); ++i) {
+        const UINT command = GetMenuItemID(system, i);
+        if (command == 0 || command == static_cast<UINT>(-1) || command >= 0xF000)
+            continue;
+        wchar_t text[128] = {};
+        GetMenuStringW(system, static_cast<UINT>(i), text, static_cast<int>(std::size(text)), MF_BYPOSITION);
+        AppendMenuW(menu, MF_STRING, command, text);
+    }
+    POINT at{};
+    GetCursorPos(&at);
+    const auto chosen = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, form_, nullptr));
+    DestroyMenu(menu);
+    if (chosen != 0)
+        SendMessageA(form_, WM_SYSCOMMAND, chosen, 0);
 }
 
 void TForm1::ListsChanged()

@@ -15,6 +15,7 @@
 
 class SkyLink;
 class RotatorLink;
+class PathLink;
 
 // The program's one window: the observer and scatter-point fields, the track
 // number, the raw-data and track lists, the status bar and the poll timer.
@@ -41,6 +42,8 @@ public:
     Station& station() { return station_; }
     // The sky window; null before Create.
     SkyLink* Sky() { return sky_.get(); }
+    // The path, its window and the DX station's indicator; null before Create.
+    PathLink* Path() { return path_.get(); }
 
     // Shows the lines the station has put into the lists. Runs by itself
     // soon after they change, and at the end of every handler.
@@ -137,6 +140,10 @@ private:
     std::unique_ptr<SkyLink> sky_;
     void ToggleSky();
     void ShowRotatorInSky();
+    std::unique_ptr<PathLink> path_;
+    void TogglePath();
+    // Right click on the status bar: the system menu's own entries.
+    void ShowStatusMenu();
     // The rotator behind one of the indicators.
     std::unique_ptr<RotatorLink> rotator_;
 };

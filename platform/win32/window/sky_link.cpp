@@ -1,5 +1,7 @@
 #include "sky_link.h"
 
+#include <algorithm>
+
 #include "followed_line.h"
 #include "look_angles.h"
 #include "sky_settings.h"
@@ -81,6 +83,7 @@ void SkyLink::Fill()
             mark.azimuth = predicted_->azimuth;
             mark.elevation = predicted_->elevation;
         }
+        mark.seenFromBoth = std::binary_search(bothEnds_.begin(), bothEnds_.end(), record.number);
         if (record.number > 0 && static_cast<std::size_t>(record.number) <= trackLines.size())
             mark.line = Wide(trackLines[static_cast<std::size_t>(record.number) - 1]);
     }
@@ -89,6 +92,15 @@ void SkyLink::Fill()
     const StationState& st = station_.state;
     const TLookAngles scatter = LookAngleValues(st.QthLat, st.QthLon, st.QthAlt, st.ScatterLat, st.ScatterLon, 0);
     view.SetScatterAzimuth(scatter.azimuth);
+    view.SetDxAzimuth(dxAzimuth_);
+}
+
+void SkyLink::SetPath(std::optional<double> dxAzimuth, std::vector<int> bothEnds)
+{
+    dxAzimuth_ = dxAzimuth;
+    bothEnds_ = std::move(bothEnds);
+    // Looked up once per listed aircraft, thousands of them.
+    std::sort(bothEnds_.begin(), bothEnds_.end());
 }
 
 void SkyLink::SetPredicted(const std::string& callSign, std::optional<SkyAngles> angles)

@@ -42,6 +42,10 @@ public:
     // polls; empty when it does not. Drawn there when `callSign` is still the
     // followed aircraft's; the track list keeps the poll's line.
     void SetPredicted(const std::string& callSign, std::optional<SkyAngles> angles);
+    // The path's part of the picture, before the Refresh that shows it: the
+    // DX station's direction (empty while the path is off) and the track
+    // numbers of the aircraft seen from both ends.
+    void SetPath(std::optional<double> dxAzimuth, std::vector<int> bothEnds);
     // Into the station's settings, before they are written.
     void Remember();
 
@@ -54,5 +58,7 @@ private:
     std::vector<std::string> lines_; // as last shown, for when it is shown again
     std::string predictedCall_;
     std::optional<SkyAngles> predicted_;
+    std::optional<double> dxAzimuth_;
+    std::vector<int> bothEnds_;
     bool placed_ = false;
 };

@@ -21,6 +21,7 @@ constexpr COLORREF Rgb(SkyColour colour)
 constexpr COLORREF kChosenColour = Rgb(kSkyChosenColour);
 constexpr COLORREF kScatterColour = Rgb(kSkyScatterColour);
 constexpr COLORREF kRotatorColour = Rgb(kSkyRotatorColour);
+constexpr COLORREF kDxColour = Rgb(kSkyDxColour);
 
 COLORREF Blend(COLORREF ink, COLORREF paper, int alpha)
 {
@@ -94,6 +95,9 @@ void TextAt(HDC dc, double x, double baseline, const std::wstring& text)
     SetTextAlign(dc, TA_LEFT | TA_BASELINE | TA_NOUPDATECP);
     TextOutW(dc, Round(x), Round(baseline), text.c_str(), static_cast<int>(text.size()));
 }
+
+// The style's labels are plain ASCII.
+std::wstring WideLabel(const char* text) { return std::wstring(text, text + std::char_traits<char>::length(text)); }
 
 bool Register(HINSTANCE instance, WNDPROC proc)
 {
@@ -173,6 +177,15 @@ void SkyView::SetRotator(std::optional<SkyAngles> position)
         InvalidateRect(view_, nullptr, FALSE);
 }
 
+void SkyView::SetDxAzimuth(std::optional<double> azimuth)
+{
+    if (dxAzimuth_ == azimuth)
+        return;
+    dxAzimuth_ = azimuth;
+    if (view_)
+        InvalidateRect(view_, nullptr, FALSE);
+}
+
 void SkyView::SetRange(SkyRange range)
 {
     if (frame_.range == range)
@@ -210,6 +223,8 @@ void SkyView::UpdateText()
     const auto lineOf = [this](std::size_t i) {
         const SkyMark& a = aircraft_[i];
         std::wstring line = a.line.empty() ? a.callSign : a.line;
+        if (a.seenFromBoth)
+            line += L" (seen from both ends)";
         if (a.number == chosen_ && chosen_ != 0)
             line += L" (followed)";
         return line;
@@ -375,7 +390,32 @@ void SkyView::DrawMarks(HDC dc) const
         }
     }
 
+    // The DX station's direction: a solid line to the horizon, named there.
+    if (dxAzimuth_) {
+        if (const auto rim = SkyPointOf(frame_, *dxAzimuth_, 0)) {
+            const DPoint at{rim->x, rim->y};
+            {
+                const Selected pen(dc, SolidPen(kDxColour, 2));
+                Line(dc, centre, at);
+            }
+            const DPoint out{(at.x - centre.x) / frame_.radius, (at.y - centre.y) / frame_.radius};
+            const Selected bold(dc, boldFont_, false);
+            SetTextColor(dc, kDxColour);
+            // Beside the line, high in the sky: the aircraft of a path and
+            // the scatter point's wedge crowd the horizon end.
+            const DPoint place{centre.x + out.x * frame_.radius * 0.4 - out.y * 13,
+                               centre.y + out.y * frame_.radius * 0.4 + out.x * 13};
+            RECT box{Round(place.x - 12), Round(place.y - 8), Round(place.x + 12), Round(place.y + 8)};
+            SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+            const std::wstring label = WideLabel(kSkyDxLabel);
+            DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &box,
+                      DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        }
+    }
+
     const COLORREF dimmed = Blend(text, paper, kSkyDimmedAlpha);
+    // The both-ends ring below the horizon is faded as the chosen mark is.
+    const auto dxInk = [paper](bool below) { return below ? Blend(kDxColour, paper, kChosenBelowAlpha) : kDxColour; };
     const Selected font(dc, labelFont_, false);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
@@ -394,6 +434,10 @@ void SkyView::DrawMarks(HDC dc) const
         const HBRUSH brush = CreateSolidBrush(colour);
         FillRect(dc, &dot, brush);
         DeleteObject(brush);
+        if (aircraft_[i].seenFromBoth) {
+            const Selected pen(dc, SolidPen(dxInk(p.belowHorizon), 2));
+            Circle(dc, {p.x, p.y}, kSkyBothEndsRadius);
+        }
         SetTextColor(dc, colour);
         SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
         const std::wstring& label = aircraft_[i].callSign;
@@ -409,6 +453,11 @@ void SkyView::DrawMarks(HDC dc) const
         {
             const Selected brush(dc, CreateSolidBrush(colour));
             Circle(dc, at, kSkyChosenRadius - 2);
+        }
+        // Seen from both ends: the DX ring between the dot and the outer ring.
+        if (aircraft_[static_cast<std::size_t>(chosenIndex)].seenFromBoth) {
+            const Selected ring(dc, SolidPen(dxInk(p.belowHorizon), 2));
+            Circle(dc, at, kSkyChosenRadius + 0.5);
         }
         Circle(dc, at, kSkyChosenRadius + 3);
         const Selected bold(dc, boldFont_, false);
@@ -504,6 +553,12 @@ LRESULT SkyView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
+    case WM_CONTEXTMENU:
+        if (contextMenu_) {
+            contextMenu_(lParam);
+            return 0;
+        }
+        break;
     case WM_SETFOCUS:
         if (current_ < 0 && Count() > 0) {
             // Start on the followed aircraft when there is one.

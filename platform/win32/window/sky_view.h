@@ -17,6 +17,7 @@ struct SkyMark {
     double azimuth = 0;   // degrees
     double elevation = 0; // degrees
     std::wstring line;    // its track-list line, for screen readers
+    bool seenFromBoth = false; // by the DX station too: ringed in the DX colour
 };
 
 inline constexpr const wchar_t* kSkyViewClassName = L"AvistrelSkyView";
@@ -50,11 +51,15 @@ public:
     void SetScatterAzimuth(std::optional<double> azimuth);
     // Where the antenna points; empty while there is no rotator.
     void SetRotator(std::optional<SkyAngles> position);
+    // Direction of the DX station; empty while the path is off.
+    void SetDxAzimuth(std::optional<double> azimuth);
     void SetRange(SkyRange range);
     // Called with a chosen aircraft's number.
     void OnChoose(Chooser chooser) { chooser_ = std::move(chooser); }
     // Keys the window around the view acts on (F2, Tab); true when taken.
     void OnKey(KeyHandler handler) { keys_ = std::move(handler); }
+    // A right click or the keyboard's menu key (WM_CONTEXTMENU's point).
+    void OnContextMenu(std::function<void(LPARAM at)> handler) { contextMenu_ = std::move(handler); }
 
     SkyRange Range() const { return frame_.range; }
     const SkyFrame& Frame() const { return frame_; }
@@ -79,12 +84,14 @@ private:
     HWND view_ = nullptr;
     Chooser chooser_;
     KeyHandler keys_;
+    std::function<void(LPARAM)> contextMenu_;
     std::vector<SkyMark> aircraft_;
     SkyPlacement placement_;
     int chosen_ = 0;
     int current_ = -1;
     std::optional<double> scatterAzimuth_;
     std::optional<SkyAngles> rotator_;
+    std::optional<double> dxAzimuth_;
     SkyFrame frame_;
     int width_ = 0;
     int height_ = 0;

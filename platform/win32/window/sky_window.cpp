@@ -117,6 +117,11 @@ bool SkyWindow::Create(HWND owner, HINSTANCE instance, Toggler toggle)
         SendMessageW(range_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(r.text));
     SetWindowSubclass(range_, RangeProc, 0, reinterpret_cast<DWORD_PTR>(this));
     view_.OnKey([this](WPARAM key) { return OnKey(key, view_.Handle()); });
+    view_.OnContextMenu([this](LPARAM at) { ShowViewMenu(at); });
+    if (HMENU system = GetSystemMenu(window_, FALSE)) {
+        AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(system, MF_STRING, kSkyDxStationCommand, L"&DX station...");
+    }
     if (!view_.Create(window_, kIdSkyView, instance) || !label_ || !range_)
         return false;
     ShowRange();
@@ -206,11 +211,35 @@ void SkyWindow::Layout()
                std::max<int>(client.bottom - top - kGap, 0), TRUE);
 }
 
+void SkyWindow::ShowViewMenu(LPARAM at)
+{
+    POINT where{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    // From the keyboard: below the view's top left corner.
+    if (at == -1) {
+        where = {8, 8};
+        ClientToScreen(view_.Handle(), &where);
+    }
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return;
+    AppendMenuW(menu, MF_STRING, kSkyDxStationCommand, L"&DX station...");
+    const auto chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                                         where.x, where.y, 0, window_, nullptr));
+    DestroyMenu(menu);
+    if (chosen == kSkyDxStationCommand && dxStation_)
+        dxStation_();
+}
+
 bool SkyWindow::OnKey(WPARAM key, HWND from)
 {
     if (key == VK_F2) {
         if (toggle_)
             toggle_();
+        return true;
+    }
+    // The Path window's key is the main window's to act on.
+    if (key == VK_F3) {
+        SendMessageW(GetWindow(window_, GW_OWNER), WM_KEYDOWN, key, 0);
         return true;
     }
     if (key == VK_TAB) {
@@ -278,6 +307,13 @@ LRESULT SkyWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
         SetFocus(view_.Handle());
         return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == kSkyDxStationCommand) {
+            if (dxStation_)
+                dxStation_();
+            return 0;
+        }
+        break;
     case WM_CLOSE:
         Hide();
         return 0;

@@ -13,6 +13,9 @@ inline constexpr const wchar_t* kSkyWindowClassName = L"AvistrelSky";
 inline constexpr int kIdSkyRangeLabel = 1;
 inline constexpr int kIdSkyRange = 2;
 inline constexpr int kIdSkyView = 3;
+// The sky window's system menu entry, and the sky view's context menu's,
+// that open the DX station's dialog.
+inline constexpr unsigned kSkyDxStationCommand = 0x0120;
 
 // A window's place as the settings keep it: "x,y,width,height", the frame's
 // top left corner on the desktop and the client area's size.
@@ -39,6 +42,9 @@ public:
     SkyWindow& operator=(const SkyWindow&) = delete;
 
     bool Create(HWND owner, HINSTANCE instance, Toggler toggle);
+    // What "DX station..." in the window's system menu and in the view's
+    // context menu (right click, Shift+F10) opens.
+    void OnDxStation(std::function<void()> open) { dxStation_ = std::move(open); }
     HWND Handle() const { return window_; }
     SkyView& View() { return view_; }
     bool IsOpen() const { return window_ && IsWindowVisible(window_); }
@@ -60,6 +66,7 @@ private:
     bool OnKey(WPARAM key, HWND from);
     void Layout();
     void ShowRange();
+    void ShowViewMenu(LPARAM at);
 
     HWND window_ = nullptr;
     HWND label_ = nullptr;
@@ -67,4 +74,5 @@ private:
     HFONT font_ = nullptr;
     SkyView view_;
     Toggler toggle_;
+    std::function<void()> dxStation_;
 };

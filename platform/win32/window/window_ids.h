@@ -39,6 +39,8 @@ enum ControlId : int {
 
 // The form's system menu entry that shows or hides the sky window (F2).
 inline constexpr unsigned kSkyMenuCommand = 0x0100;
+// The same for the Path window (F3).
+inline constexpr unsigned kPathMenuCommand = 0x0110;
 
 // SetTimer identifier of OpenSkyTimer on the form.
 inline constexpr unsigned kPollTimerId = 1;

@@ -324,16 +324,18 @@ void CheckStart(TForm1& form)
     }
 
     // Panel 0 is 450 wide; panel 1 begins there and takes the rest but for
-    // the service's and the rotator's indicators at the end, which show marks.
+    // the service's, the rotator's and the DX station's indicators at the
+    // end, which show marks.
     HWND status = form.Control(kIdStatusBar1);
-    int edges[5] = {};
-    const auto parts = SendMessageA(status, SB_GETPARTS, 5, reinterpret_cast<LPARAM>(edges));
+    int edges[6] = {};
+    const auto parts = SendMessageA(status, SB_GETPARTS, 6, reinterpret_cast<LPARAM>(edges));
     RECT bar{};
     GetClientRect(status, &bar);
-    Check(parts == 4 && edges[0] == 450 && edges[1] > 450 && edges[2] > edges[1] && edges[2] < bar.right &&
-              edges[3] == -1,
+    Check(parts == 5 && edges[0] == 450 && edges[1] > 450 && edges[2] > edges[1] && edges[3] > edges[2] &&
+              edges[3] < bar.right && edges[4] == -1,
           "status bar parts " + std::to_string(parts) + ": " + std::to_string(edges[0]) + ", " +
-              std::to_string(edges[1]) + ", " + std::to_string(edges[2]) + ", " + std::to_string(edges[3]));
+              std::to_string(edges[1]) + ", " + std::to_string(edges[2]) + ", " + std::to_string(edges[3]) + ", " +
+              std::to_string(edges[4]));
     {
         char mark[64] = {};
         SendMessageA(status, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(mark));

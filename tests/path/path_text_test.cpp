@@ -1,0 +1,99 @@
+// The Path window's texts, the same on both programs.
+#include "path_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+PathRow Row()
+{
+    PathRow row;
+    row.aircraft.number = 3;
+    row.aircraft.callSign = "DLH4AB";
+    row.aircraft.azimuth = 123.44;
+    row.aircraft.elevation = 5.66;
+    row.figures.dx.elevation = 3.21;
+    row.figures.seenFromBoth = true;
+    row.figures.crossTrackKm = 12.34;
+    row.figures.crossing = Crossing::Ahead;
+    row.figures.crossingSeconds = 245.9;
+    row.figures.commonViewSeconds = 750.2;
+    row.figures.dopplerHz = -1234.4;
+    return row;
+}
+
+TEST(PathText, Durations)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {{0, "0:00"}, {59.99, "0:59"}, {245.9, "4:05"}, {3599, "59:59"}, {3723, "1:02:03"}, {-5, "0:00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PathDurationText(c.seconds), c.text) << c.seconds;
+}
+
+TEST(PathText, ARowsCellsAndItsSentence)
+{
+    const PathRowText t = PathRowTextOf(Row(), true);
+    EXPECT_EQ(t.callSign, "DLH4AB");
+    EXPECT_EQ(t.azimuth, "123.4\xc2\xb0");
+    EXPECT_EQ(t.elevation, "5.7\xc2\xb0");
+    EXPECT_EQ(t.dxElevation, "3.2\xc2\xb0");
+    EXPECT_EQ(t.crossTrack, "12.3 R");
+    EXPECT_EQ(t.crossing, "in 4:05");
+    EXPECT_EQ(t.commonView, "12:30");
+    EXPECT_EQ(t.doppler, "-1234 Hz");
+    EXPECT_EQ(t.spoken, "DLH4AB: azimuth 123.4\xc2\xb0, elevation 5.7\xc2\xb0, DX elevation 3.2\xc2\xb0, 12.3 km right of "
+                        "the path, crosses the path in 4 min 05 s, 12 min 30 s left in common view, Doppler "
+                        "\xe2\x88\x92" "1234 Hz");
+}
+
+TEST(PathText, TheCellsOfEveryCase)
+{
+    const struct {
+        const char* what;
+        void (*change)(PathRow&);
+        bool withDoppler;
+        std::string PathRowText::*cell;
+        const char* text;
+        const char* inSentence;
+    } cases[] = {
+        {"left of the path", [](PathRow& r) { r.figures.crossTrackKm = -0.04; }, true, &PathRowText::crossTrack,
+         "0.0 L", "0.0 km left of the path"},
+        {"on the path now", [](PathRow& r) { r.figures.crossingSeconds = 0.4; }, true, &PathRowText::crossing, "now",
+         "crossing the path now"},
+        {"moving away", [](PathRow& r) { r.figures.crossing = Crossing::MovingAway; }, true, &PathRowText::crossing,
+         "moving away", "moving away from the path"},
+        {"no motion",
+         [](PathRow& r) {
+             r.figures.crossing = Crossing::NoMotion;
+             r.figures.commonViewSeconds.reset();
+             r.figures.dopplerHz.reset();
+         },
+         true, &PathRowText::crossing, "\xe2\x80\x93", "motion unknown, time in common view unknown"},
+        {"no motion: no Doppler", [](PathRow& r) { r.figures.dopplerHz.reset(); }, true, &PathRowText::doppler,
+         "\xe2\x80\x93", "left in common view"},
+        {"beyond the horizon", [](PathRow& r) { r.figures.commonViewSeconds = kPathHorizonSeconds; }, true,
+         &PathRowText::commonView, "over 2 h", "over 2 h left in common view"},
+        {"an hour and more", [](PathRow& r) { r.figures.commonViewSeconds = 3723; }, true, &PathRowText::commonView,
+         "1:02:03", "1 h 02 min left in common view"},
+        {"approaching: a positive shift", [](PathRow& r) { r.figures.dopplerHz = 87.5; }, true,
+         &PathRowText::doppler, "+88 Hz", "Doppler +88 Hz"},
+        {"no frequency: no Doppler", [](PathRow&) {}, false, &PathRowText::doppler, "", "in common view"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PathRow row = Row();
+        c.change(row);
+        const PathRowText t = PathRowTextOf(row, c.withDoppler);
+        EXPECT_EQ(t.*c.cell, c.text);
+        EXPECT_NE(t.spoken.find(c.inSentence), std::string::npos) << t.spoken;
+        if (!c.withDoppler || !row.figures.dopplerHz) {
+            EXPECT_EQ(t.spoken.find("Doppler"), std::string::npos) << t.spoken;
+        }
+    }
+}
+
+} // namespace

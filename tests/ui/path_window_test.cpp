@@ -1,0 +1,488 @@
+// The path to a DX station against the real main window and a receiver on
+// loopback: the "Path" window lists the aircraft both stations see, best
+// first, and chooses as the track-number field does; the sky view marks
+// them; the DX station's dialog keeps what was typed and says why a value
+// cannot be used; auto-follow chooses after a poll.
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+#include "path_dialog.h"
+#include "path_link.h"
+#include "path_text.h"
+#include "path_window.h"
+#include "readsb_answers.h"
+#include "sky_link.h"
+#include "sky_view.h"
+#include "sky_window.h"
+#include "status_bar.h"
+#include "track_follower.h"
+#include "window_session.h"
+
+namespace {
+
+constexpr const char* kReceiverPath = "/data/aircraft.json";
+// 11000 m, where airliners cruise.
+constexpr const char* kCruiseFeet = "36089";
+
+// The own station at the centre of locator JN58MA, so that a DX there is on
+// the own spot; the DX station JO62QM is about 540 km away at 18.6 degrees.
+// The box around JO60CH takes in the whole path.
+std::string PathSettingsFor(const HttpFixture& receiver, const std::string& more = {})
+{
+    return "[Avistrel]\r\nAdd=" + receiver.BaseUrl() + kReceiverPath +
+           "\r\nQth_Lat=48.0208\r\nQth_Lon=11.0417\r\nQth_Alt=500\r\nScP=JO60CH\r\nRadius=3.0\r\n"
+           "PollSeconds=3600\r\nDxLoc=JO62QM\r\n" +
+           more;
+}
+
+ReadsbAircraft Flying(const std::string& hex, const std::string& flight, const std::string& lat,
+                      const std::string& lon, const std::string& track, const std::string& knots = "450")
+{
+    ReadsbAircraft a = Airliner(hex, flight, lat, lon, kCruiseFeet);
+    a.Set("gs", knots).Set("track", track).Set("geom_rate", "0").Set("baro_rate", "0");
+    return a;
+}
+
+// Near the middle of the path, crossing it at right angles: in common view
+// for a long time.
+ReadsbAircraft Across() { return Flying("3c0001", "AAA111", "50.28", "12.15", "109"); }
+// Near the middle, flying along the path towards the DX: it soon drops below
+// the own station's horizon.
+ReadsbAircraft Along() { return Flying("3c0002", "BBB222", "50.35", "12.10", "19"); }
+// Near the middle with no motion sent: its time in common view is unknown.
+ReadsbAircraft Unmoving()
+{
+    ReadsbAircraft a = Airliner("3c0003", "CCC333", "50.20", "12.25", kCruiseFeet);
+    a.Drop("gs").Drop("track").Drop("baro_rate").Drop("geom_rate");
+    return a;
+}
+// South of the own station, 550 km from the DX: below its horizon.
+ReadsbAircraft OwnEndOnly() { return Flying("3c0004", "DDD444", "47.60", "10.60", "200"); }
+// Crossing the path at its middle, slowly: longer in common view than any.
+ReadsbAircraft Slow() { return Flying("3c0005", "EEE555", "50.27", "12.16", "109", "200"); }
+
+std::string Answer(const std::vector<ReadsbAircraft>& aircraft)
+{
+    return ReadsbAnswer(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0, aircraft);
+}
+
+bool OpenSky(WindowSession& session)
+{
+    session.form->sky().Toggle();
+    return QTest::qWaitForWindowExposed(&session.form->sky().window());
+}
+
+PathWindow& PathOf(WindowSession& session) { return session.form->path().window(); }
+SkyView& SkyOf(WindowSession& session) { return session.form->sky().window().view(); }
+
+// F3 in the main window, as the operator opens it.
+bool OpenPath(WindowSession& session)
+{
+    session.form->activateWindow();
+    if (!QTest::qWaitForWindowActive(session.form.get()))
+        return false;
+    QTest::keyClick(session.form.get(), Qt::Key_F3);
+    return QTest::qWaitForWindowExposed(&PathOf(session));
+}
+
+std::vector<int> ListedNumbers(PathWindow& path)
+{
+    std::vector<int> numbers;
+    for (int i = 0; i < path.rowCount(); ++i)
+        numbers.push_back(path.numberAt(i));
+    return numbers;
+}
+
+QString Cell(PathWindow& path, int row, int column)
+{
+    return path.list().model()->index(row, column).data().toString();
+}
+
+// "12:34" or "1:02:03" as seconds.
+int SecondsOf(const QString& text)
+{
+    int seconds = 0;
+    for (const QString& part : text.split(QLatin1Char(':')))
+        seconds = seconds * 60 + part.toInt();
+    return seconds;
+}
+
+void TriggerMenuEntry(WindowSession& session, const QString& text)
+{
+    for (QAction* action : session.Child<StatusBar>("StatusBar1")->menu()->actions()) {
+        if (action->text() == text) {
+            action->trigger();
+            return;
+        }
+    }
+    QFAIL(qPrintable("no menu entry " + text));
+}
+
+void Poll(WindowSession& session)
+{
+    QMetaObject::invokeMethod(session.Child<QTimer>("OpenSkyTimer"), "timeout", Qt::DirectConnection);
+}
+
+} // namespace
+
+class PathWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<HttpFixture> receiver;
+
+    void Serve(const std::vector<ReadsbAircraft>& aircraft) { receiver->Serve(kReceiverPath, {Answer(aircraft)}); }
+    std::size_t Polls() const { return receiver->Targets().size(); }
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        receiver = std::make_unique<HttpFixture>();
+        Serve({Across(), Along(), Unmoving(), OwnEndOnly()});
+    }
+
+    void cleanup() { receiver.reset(); }
+
+    void listsBothEndsBestFirstAndTheSkyMarksThem()
+    {
+        WindowSession session(PathSettingsFor(*receiver, "FrequencyMHz=144\r\n"));
+        QVERIFY(session.Show());
+        PathWindow& path = PathOf(session);
+        QVERIFY(!path.isVisible());
+        QVERIFY(OpenPath(session));
+        QVERIFY2(path.statusText().startsWith(QStringLiteral("DX JO62QM: 5")), qPrintable(path.statusText()));
+        QCOMPARE(path.rowCount(), 0);
+
+        session.Click("Memo1");
+
+        QCOMPARE(session.Lines("Memo2").size(), 4);
+        // The crossing one before the one along the path, the one of unknown
+        // motion last; the one only the own station sees not at all.
+        QCOMPARE(ListedNumbers(path), (std::vector<int>{1, 2, 3}));
+        QAbstractItemModel& model = *path.list().model();
+        QCOMPARE(model.columnCount(), 8);
+        for (int column = 0; column < model.columnCount(); ++column)
+            QCOMPARE(model.headerData(column, Qt::Horizontal).toString(), QLatin1String(kPathColumns[column]));
+        QCOMPARE(Cell(path, 0, 0), QStringLiteral("AAA111"));
+        QVERIFY(SecondsOf(Cell(path, 0, 6)) > SecondsOf(Cell(path, 1, 6)) + 60);
+        QVERIFY2(Cell(path, 0, 7).endsWith(QStringLiteral(" Hz")), qPrintable(Cell(path, 0, 7)));
+        for (int column : {5, 6, 7})
+            QCOMPARE(Cell(path, 2, column), QStringLiteral("\u2013"));
+
+        // A screen reader reads each row as its sentence.
+        // A reader asks once the list is laid out.
+        QTRY_VERIFY(path.list().visualRect(model.index(2, 0)).isValid());
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&path.list());
+        QVERIFY(list && list->tableInterface());
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Aircraft seen from both ends"));
+        const std::vector<PathRow>& ranked = session.form->path().watch().Ranked();
+        QCOMPARE(ranked.size(), std::size_t{3});
+        for (int row = 0; row < 3; ++row) {
+            const QString spoken = QString::fromStdString(PathRowTextOf(ranked[std::size_t(row)], true).spoken);
+            QVERIFY(spoken.startsWith(Cell(path, row, 0) + QStringLiteral(": azimuth ")));
+            QAccessibleInterface* first = list->tableInterface()->cellAt(row, 0);
+            QVERIFY(first);
+            QCOMPARE(first->text(QAccessible::Name), spoken);
+            QCOMPARE(list->tableInterface()->cellAt(row, 4)->text(QAccessible::Description), spoken);
+        }
+
+        // F3 there closes it, the status bar's menu opens it.
+        QTest::keyClick(&path, Qt::Key_F3);
+        QTRY_VERIFY(!path.isVisible());
+        TriggerMenuEntry(session, QStringLiteral("&Path\tF3"));
+        QTRY_VERIFY(path.isVisible());
+        QCOMPARE(path.rowCount(), 3);
+
+        // The sky view: the DX direction, and which aircraft both stations
+        // see.
+        QVERIFY(OpenSky(session));
+        SkyView& sky = SkyOf(session);
+        QVERIFY(sky.dxAzimuth().has_value());
+        QVERIFY2(*sky.dxAzimuth() > 17 && *sky.dxAzimuth() < 20, qPrintable(QString::number(*sky.dxAzimuth())));
+        QVERIFY2(sky.accessibleDescription().contains(
+                     QStringLiteral("DX station at azimuth %1\u00B0.").arg(*sky.dxAzimuth(), 0, 'f', 1)),
+                 qPrintable(sky.accessibleDescription()));
+        QAccessibleInterface* skyList = QAccessible::queryAccessibleInterface(&sky);
+        QCOMPARE(skyList->childCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const bool both = i < 3;
+            QCOMPARE(sky.seenFromBothEnds(sky.aircraftAt(i).number), both);
+            QCOMPARE(skyList->child(i)->text(QAccessible::Description),
+                     both ? QStringLiteral("seen from both ends") : QString());
+        }
+    }
+
+    void enterOrADoubleClickOnARowChoosesAsTheTrackNumberDoes()
+    {
+        WindowSession session(PathSettingsFor(*receiver));
+        QVERIFY(session.Show());
+        QTRY_COMPARE(session.dde.state(), DdeEndpoint::State::Serving);
+        session.Click("Memo1");
+        QVERIFY(OpenPath(session));
+        PathWindow& path = PathOf(session);
+        QCOMPARE(path.list().model()->columnCount(), 7); // no frequency, no Doppler
+        QTreeView& list = path.list();
+        list.setFocus();
+        QTRY_VERIFY(list.hasFocus());
+        QTest::keyClick(&list, Qt::Key_Home);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(path.currentRow(), 1);
+
+        QTest::keyClick(&list, Qt::Key_Return);
+
+        const std::string byRow = session.Published();
+        QVERIFY2(byRow.rfind("BBB222/", 0) == 0, byRow.c_str());
+        QCOMPARE(session.Child<QLineEdit>("Edit7")->text(), QStringLiteral("2"));
+        QCOMPARE(Polls(), std::size_t{2}); // the choice polled at once
+        // The keyboard stays on the same aircraft after that poll.
+        QCOMPARE(path.numberAt(path.currentRow()), 2);
+
+        // Typing the number and Enter publishes the same.
+        session.Click("Memo1");
+        session.Click("Memo1");
+        auto* edit = session.Child<QLineEdit>("Edit7");
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("2"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(session.Published(), byRow);
+
+        // A double click chooses too.
+        QRect third;
+        QTRY_VERIFY((third = list.visualRect(list.model()->index(2, 0))).isValid());
+        // The first click of the two, as the operator's hand makes it.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, third.center());
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, third.center());
+        QVERIFY2(session.Published().rfind("CCC333/", 0) == 0, session.Published().c_str());
+        QCOMPARE(session.Child<QLineEdit>("Edit7")->text(), QStringLiteral("3"));
+        QCOMPARE(path.currentRow(), 2);
+
+        // The next poll lists a better one first: the keyboard stays on the
+        // aircraft it was on, a row further down.
+        Serve({Slow(), Across(), Along(), Unmoving(), OwnEndOnly()});
+        Poll(session);
+        QCOMPARE(path.rowCount(), 4);
+        QCOMPARE(Cell(path, 0, 0), QStringLiteral("EEE555"));
+        QCOMPARE(path.currentRow(), 3);
+        QCOMPARE(Cell(path, 3, 0), QStringLiteral("CCC333"));
+    }
+
+    // Between polls the followed aircraft's row is measured again each
+    // second where it is now; the others stay as the poll left them.
+    void theFollowedRowMovesOnBetweenPolls()
+    {
+        WindowSession session(PathSettingsFor(*receiver, "FrequencyMHz=144\r\n"));
+        QVERIFY(session.Show());
+        session.Click("Memo1");
+        QVERIFY(OpenPath(session));
+        PathWindow& path = PathOf(session);
+        path.list().setFocus();
+        QTest::keyClick(&path.list(), Qt::Key_Home);
+        QTest::keyClick(&path.list(), Qt::Key_Return);
+        QVERIFY(session.Published().rfind("AAA111/", 0) == 0);
+        const QString azimuth = Cell(path, 0, 1);
+        const int left = SecondsOf(Cell(path, 0, 6));
+        const QString otherLeft = Cell(path, 1, 6);
+
+        // Within the longest extrapolation (30 s).
+        const ServiceTime later = ServiceTime::Now() + std::chrono::seconds(20);
+        session.form->station().clock = [later] { return later; };
+        QMetaObject::invokeMethod(session.form->findChild<QTimer*>("PathFollowedClock"), "timeout",
+                                  Qt::DirectConnection);
+
+        const int leftLater = SecondsOf(Cell(path, 0, 6));
+        QVERIFY2(left - leftLater >= 15 && left - leftLater <= 25,
+                 qPrintable(QString("%1 then %2").arg(left).arg(leftLater)));
+        QVERIFY(Cell(path, 0, 1) != azimuth);
+        QCOMPARE(Cell(path, 1, 6), otherLeft);
+    }
+
+    void anUnusableValueSaysWhyAndTurnsThePathOff_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("locator too short") << "PathDxLocator" << "JO62Q" << "must have six characters";
+        QTest::newRow("letter out of range") << "PathDxLocator" << "JZ62QM"
+                                             << "character 2 must be a letter A to R";
+        QTest::newRow("on the own spot") << "PathDxLocator" << "jn58ma" << "is at your own station";
+        QTest::newRow("antipodal") << "PathDxLocator" << "AE51MX" << "nearly opposite yours";
+        QTest::newRow("height a word") << "PathDxHeight" << "high" << "DX height \"high\"";
+        QTest::newRow("elevation beyond the zenith") << "PathMinElevation" << "91" << "Lowest elevation \"91\"";
+        QTest::newRow("negative frequency") << "PathFrequency" << "-1" << "Frequency \"-1\"";
+    }
+
+    void anUnusableValueSaysWhyAndTurnsThePathOff()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, why);
+        WindowSession session(PathSettingsFor(*receiver));
+        QVERIFY(session.Show());
+        session.Click("Memo1");
+        QVERIFY(OpenPath(session));
+        QVERIFY(OpenSky(session));
+        PathWindow& path = PathOf(session);
+        QCOMPARE(path.rowCount(), 3);
+        QVERIFY(SkyOf(session).dxAzimuth().has_value());
+
+        TriggerMenuEntry(session, QStringLiteral("&DX station..."));
+        PathDialog* dialog = session.form->path().dialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(dialog->StatusText().startsWith(QStringLiteral("DX JO62QM: ")));
+        auto* edit = dialog->findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QVERIFY2(dialog->StatusText().contains(why), qPrintable(dialog->StatusText()));
+        QCOMPARE(edit->text(), typed);
+
+        QTest::keyClick(edit, Qt::Key_Return); // OK
+
+        QTRY_VERIFY(!session.form->path().dialog());
+        QCOMPARE(path.statusText(), session.form->path().watch().StatusText().c_str());
+        QVERIFY2(path.statusText().contains(why), qPrintable(path.statusText()));
+        QCOMPARE(path.rowCount(), 0);
+        QVERIFY(!SkyOf(session).dxAzimuth().has_value());
+        QVERIFY(!SkyOf(session).seenFromBothEnds(1));
+        QVERIFY(!SkyOf(session).accessibleDescription().contains(QStringLiteral("DX")));
+        // Kept as typed, not mended.
+        const PathSettings kept = LoadPathSettings(session.form->station().settings);
+        const std::string* stored[] = {&kept.dxLocator, &kept.dxAltitude, &kept.minElevation, &kept.frequencyMHz};
+        const char* names[] = {"PathDxLocator", "PathDxHeight", "PathMinElevation", "PathFrequency"};
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            if (field == QLatin1String(names[i]))
+                QCOMPARE(QString::fromStdString(*stored[i]), typed);
+        }
+    }
+
+    // From the sky window, Esc changes nothing; from the Path window, the
+    // keyboard alone fills every field and OK writes the keys at close.
+    void cancelKeepsAndOkWritesTheKeysAtClose()
+    {
+        QString ini;
+        {
+            WindowSession session(PathSettingsFor(*receiver, "FrequencyMHz=144\r\n"));
+            QVERIFY(session.Show());
+            session.Click("Memo1");
+            QVERIFY(OpenSky(session));
+            SkyWindow& skyWindow = session.form->sky().window();
+            QTest::mouseClick(skyWindow.findChild<QPushButton*>("SkyDxStation"), Qt::LeftButton);
+            PathDialog* dialog = session.form->path().dialog();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->parentWidget(), &skyWindow);
+            QTRY_VERIFY(dialog->isVisible());
+            auto* locator = dialog->findChild<QLineEdit*>("PathDxLocator");
+            locator->setFocus();
+            locator->selectAll();
+            QTest::keyClicks(locator, QStringLiteral("JO62QN"));
+            QTest::keyClick(locator, Qt::Key_Escape);
+            QTRY_VERIFY(!session.form->path().dialog());
+            QCOMPARE(LoadPathSettings(session.form->station().settings).dxLocator, std::string("JO62QM"));
+            QVERIFY(session.form->path().watch().StatusText().starts_with("DX JO62QM: "));
+
+            QVERIFY(OpenPath(session));
+            PathWindow& path = PathOf(session);
+            QTest::mouseClick(path.findChild<QPushButton*>("PathDxStation"), Qt::LeftButton);
+            dialog = session.form->path().dialog();
+            QVERIFY(dialog);
+            QTRY_VERIFY(QTest::qWaitForWindowActive(dialog));
+            const struct {
+                Qt::Key mnemonic;
+                const char* field;
+                const char* typed;
+            } fields[] = {{Qt::Key_L, "PathDxLocator", "jo62qn"},
+                          {Qt::Key_H, "PathDxHeight", "120"},
+                          {Qt::Key_E, "PathMinElevation", "1.5"},
+                          {Qt::Key_F, "PathFrequency", "432.2"}};
+            for (const auto& f : fields) {
+                QTest::keyClick(QApplication::focusWidget(), f.mnemonic, Qt::AltModifier);
+                QTRY_COMPARE(QApplication::focusWidget(), dialog->findChild<QLineEdit*>(f.field));
+                static_cast<QLineEdit*>(QApplication::focusWidget())->selectAll();
+                QTest::keyClicks(QApplication::focusWidget(), QLatin1String(f.typed));
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+            QTRY_VERIFY(dialog->findChild<QCheckBox*>("PathAutoFollow")->isChecked());
+            QVERIFY2(dialog->StatusText().startsWith(QStringLiteral("DX JO62QN: ")), qPrintable(dialog->StatusText()));
+            QTest::keyClick(dialog->findChild<QLineEdit*>("PathFrequency"), Qt::Key_Enter);
+            QTRY_VERIFY(!session.form->path().dialog());
+            QVERIFY2(path.statusText().startsWith(QStringLiteral("DX JO62QN: ")), qPrintable(path.statusText()));
+            QCOMPARE(path.list().model()->columnCount(), 8);
+
+            QVERIFY(session.form->close());
+            QFile file(session.Path("Avistrel.ini"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            ini = QString::fromLatin1(file.readAll());
+        }
+        for (const char* line : {"DxLoc=jo62qn", "DxAlt=120", "PathMinEl=1.5", "FrequencyMHz=432.2", "AutoFollow=1"})
+            QVERIFY2(ini.contains(QStringLiteral("\r\n%1\r\n").arg(QLatin1String(line))), qPrintable(ini));
+    }
+
+    void autoFollowChoosesTheBestAndMovesOnWhenItLeavesCommonView()
+    {
+        Serve({OwnEndOnly()});
+        WindowSession session(PathSettingsFor(*receiver, "AutoFollow=1\r\n"));
+        QVERIFY(session.Show());
+        QTRY_COMPARE(session.dde.state(), DdeEndpoint::State::Serving);
+        auto* trackNr = session.Child<QLineEdit>("Edit7");
+        const std::string before = session.Published();
+
+        // Nothing both stations see: no choice, the value stays.
+        session.Click("Memo1");
+        QCOMPARE(Polls(), std::size_t{1});
+        QCOMPARE(trackNr->text(), QStringLiteral("0"));
+        QCOMPARE(session.Published(), before);
+
+        // The timer's poll finds the path's aircraft: the best is chosen,
+        // with one more poll and no further one.
+        Serve({Across(), Along(), Unmoving(), OwnEndOnly()});
+        Poll(session);
+        QCOMPARE(Polls(), std::size_t{3});
+        QCOMPARE(trackNr->text(), QStringLiteral("1"));
+        QVERIFY2(session.Published().rfind("AAA111/", 0) == 0, session.Published().c_str());
+        QCOMPARE(session.Child<TextListView>("Memo2")->HighlightedLine(), 1);
+
+        // A better one comes; the followed one is still seen from both ends.
+        Serve({Slow(), Across(), Along(), OwnEndOnly()});
+        Poll(session);
+        QCOMPARE(Polls(), std::size_t{4});
+        QCOMPARE(session.form->path().watch().Ranked().front().aircraft.callSign, std::string("EEE555"));
+        QVERIFY2(session.Published().rfind("AAA111/", 0) == 0, session.Published().c_str());
+
+        // The followed one leaves common view: on to the best.
+        ReadsbAircraft gone = Across();
+        gone.Set("lat", "47.50").Set("lon", "10.50");
+        Serve({gone, Along(), Slow(), OwnEndOnly()});
+        Poll(session);
+        QCOMPARE(Polls(), std::size_t{6});
+        QCOMPARE(trackNr->text(), QStringLiteral("3"));
+        QVERIFY2(session.Published().rfind("EEE555/", 0) == 0, session.Published().c_str());
+
+        // It is no longer listed, and none is seen from both ends: no choice.
+        Serve({gone, OwnEndOnly()});
+        Poll(session);
+        QCOMPARE(Polls(), std::size_t{7});
+        QCOMPARE(trackNr->text(), QStringLiteral("3"));
+        QCOMPARE(session.form->path().watch().Ranked().size(), std::size_t{0});
+        QCOMPARE(session.Published(), std::string(kResetValue));
+    }
+};
+
+QTEST_MAIN(PathWindowTest)
+#include "path_window_test.moc"

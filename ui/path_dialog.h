@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+#include "path_settings.h"
+#include "station_state.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+// The DX station's settings: its locator and height, the lowest elevation
+// that counts as seen at either end, the frequency for the Doppler shift,
+// and auto-follow. Under the fields, the path the texts would make, or why
+// they cannot be used. Texts are kept exactly as typed: one that cannot be
+// used turns the path off, and is never replaced.
+class PathDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `own` is the operator's station, for the path's length and direction.
+    PathDialog(const PathSettings& settings, const StationState& own, QWidget* parent = nullptr);
+
+    PathSettings Settings() const;
+    QString StatusText() const;
+
+signals:
+    // OK, with the texts as they stand.
+    void Chosen(const PathSettings& settings);
+
+private:
+    void ShowStatus();
+
+    StationState own_;
+    QLineEdit* locator_;
+    QLineEdit* height_;
+    QLineEdit* minElevation_;
+    QLineEdit* frequency_;
+    QCheckBox* autoFollow_;
+    QLabel* status_;
+    // An AutoFollow text that is neither 0 nor 1 stays until the box is used.
+    std::string autoFollowText_;
+    bool autoFollowTouched_ = false;
+};
