@@ -12,6 +12,12 @@ namespace {
 using geodesic::kA;
 using geodesic::kE2;
 
+// Distance between the geodesic's samples: a cubic through positions and
+// tangents 50 km apart strays from the curve by well under a millimetre.
+constexpr double kPathSampleSpacing = 50000.0; // metres
+// How much of the geodesic is sampled, centred on the path's middle: all of
+// its round of about 40,000 km but the 5000 km opposite the middle.
+constexpr double kPathSampledLength = 35000000.0; // metres
 // Newton stops when the foot moves less than this, metres. The foot's
 // equation is nearly linear (its second derivative is about the offset over
 // the Earth's radius squared, below 1e-8 per metre), so the step after one of

@@ -33,9 +33,9 @@ struct PathOffset {
 // then measured against it.
 //
 // The ends are joined by Vincenty's inverse; the geodesic, extended both
-// ways, is then sampled every kPathSampleSpacing by his direct solution over
-// kPathSampledLength, each sample kept as its Earth-centred position and
-// unit tangent. A point's foot is first where the chord from the geodesic to
+// ways, is then sampled every 50 km by his direct solution over 35,000 km
+// centred on the path's middle, each sample kept as its Earth-centred
+// position and unit tangent. A point's foot is first where the chord from the geodesic to
 // the point is square to the geodesic's tangent: a few Newton steps along the
 // cubic Hermite curve through the samples (off the curve by well under a
 // millimetre), from the foot on the plane of the two ends. The chord is made
@@ -118,10 +118,3 @@ private:
     double ownAzimuth_ = 0;
     double dxAzimuth_ = 0;
 };
-
-// Distance between the geodesic's samples: a cubic through positions and
-// tangents 50 km apart strays from the curve by well under a millimetre.
-inline constexpr double kPathSampleSpacing = 50000.0; // metres
-// How much of the geodesic is sampled, centred on the path's middle: all of
-// its round of about 40,000 km but the 5000 km opposite the middle.
-inline constexpr double kPathSampledLength = 35000000.0; // metres
