@@ -11,6 +11,7 @@
 #include "look_angles.h"
 #include "observer_frame.h"
 #include "path_figures.h"
+#include "path_watch.h"
 
 namespace {
 
@@ -82,6 +83,34 @@ void BM_PathFiguresPoll(benchmark::State& state)
     state.counters["crossing_ahead"] = static_cast<double>(ahead);
 }
 BENCHMARK(BM_PathFiguresPoll)->ArgName("min_el_tenths")->Arg(0)->Arg(-10)->Unit(benchmark::kMillisecond);
+
+// What a poll costs the window: every aircraft's figures, on both cores, and
+// the ranking, measured as time on the clock. The DX is JN19HH, whose centre
+// lies 1.5 km from the DX above.
+void BM_PathWatchUpdate(benchmark::State& state)
+{
+    StationState own;
+    own.QthLat = kOwn.lat;
+    own.QthLon = kOwn.lon;
+    own.QthAlt = kOwn.height;
+    PathWatch watch;
+    const std::string minElevation = state.range(0) == 0 ? "0.0" : "-1.0";
+    watch.Configure({"JN19HH", "120", minElevation, "144.300", "0"});
+    const std::vector<AircraftRecord> poll = Poll();
+    watch.Update(own, poll, 0);
+    for (auto _ : state) {
+        watch.Update(own, poll, 0);
+        benchmark::DoNotOptimize(watch.Ranked().data());
+    }
+    state.counters["aircraft"] = static_cast<double>(watch.Rows().size());
+    state.counters["seen_from_both"] = static_cast<double>(watch.Ranked().size());
+}
+BENCHMARK(BM_PathWatchUpdate)
+    ->ArgName("min_el_tenths")
+    ->Arg(0)
+    ->Arg(-10)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PathOffsetOf(benchmark::State& state)
 {

@@ -19,15 +19,12 @@ struct LatitudeTerms {
     double sinPhi;
 };
 
-LatitudeTerms TermsOf(double latDegrees)
+LatitudeTerms TermsOf(double c, double s)
 {
     constexpr double kASquared = wgs84::kEquatorialRadius * wgs84::kEquatorialRadius;
     constexpr double kBSquared = wgs84::kPolarRadius * wgs84::kPolarRadius;
     constexpr double kOneMinusEccentricitySquared = 1.0 - wgs84::kEccentricitySquared;
 
-    const double phi = DegToRad(latDegrees);
-    const double c = std::cos(phi);
-    const double s = std::sin(phi);
     // EllipsoidRadius and ToGeocentricLat, written out on the shared c and s.
     const double t1 = kASquared * c;
     const double t2 = kBSquared * s;
@@ -40,11 +37,8 @@ LatitudeTerms TermsOf(double latDegrees)
 
 // GeodeticToCartesian's point on the meridian `lonDegrees`, in its order of
 // operations: its last digits are those of the reference.
-TCartPoint OnMeridian(const LatitudeTerms& t, double lonDegrees, double height)
+TCartPoint OnMeridian(const LatitudeTerms& t, double cosLambda, double sinLambda, double height)
 {
-    const double lambda = DegToRad(lonDegrees);
-    const double cosLambda = std::cos(lambda);
-    const double sinLambda = std::sin(lambda);
     const double x0 = t.radius * cosLambda * t.cosPsi;
     const double y0 = t.radius * sinLambda * t.cosPsi;
     const double z0 = t.radius * t.sinPsi;
@@ -63,15 +57,28 @@ ObserverFrame::ObserverFrame(double lat, double lon, double height)
     sinTurn_ = std::sin(g);
 }
 
+ObserverFrame::TargetTrig ObserverFrame::TrigOf(double lat, double lon)
+{
+    const double phi = DegToRad(lat);
+    const double lambda = DegToRad(lon);
+    return TargetTrig{std::cos(phi), std::sin(phi), std::cos(lambda), std::sin(lambda)};
+}
+
 TLookAngles ObserverFrame::LookAt(double lat, double lon, double height) const
 {
-    const LatitudeTerms terms = TermsOf(lat);
-    const TCartPoint b = OnMeridian(terms, lon, height);
+    return LookAt(lat, lon, height, TrigOf(lat, lon));
+}
+
+TLookAngles ObserverFrame::LookAt(double /*lat*/, double lon, double height, const TargetTrig& trig) const
+{
+    const LatitudeTerms terms = TermsOf(trig.cosLat, trig.sinLat);
+    const TCartPoint b = OnMeridian(terms, trig.cosLon, trig.sinLon, height);
     const double distance = ChordLength(at_, b) * kMetresToKilometres;
 
     // The target on the observer's meridian, turned so that the observer's
     // geocentric radial line is +x: +y east, +z north.
-    const TCartPoint p = OnMeridian(terms, lon - lon_, height);
+    const double turned = DegToRad(lon - lon_);
+    const TCartPoint p = OnMeridian(terms, std::cos(turned), std::sin(turned), height);
     const double east = p.y;
     const double north = p.x * sinTurn_ + p.z * cosTurn_;
     double azimuth = kRadialLineAzimuth;

@@ -20,6 +20,18 @@ public:
     // (degrees) and `height` (metres).
     TLookAngles LookAt(double lat, double lon, double height) const;
 
+    // The cosine and sine of a target's latitude and longitude (in radians,
+    // DegToRad of the degrees), for a caller that works them out anyway.
+    struct TargetTrig {
+        double cosLat;
+        double sinLat;
+        double cosLon;
+        double sinLon;
+    };
+    static TargetTrig TrigOf(double lat, double lon);
+    // LookAt on trigonometry already worked out: the same numbers.
+    TLookAngles LookAt(double lat, double lon, double height, const TargetTrig& trig) const;
+
 private:
     double lon_;      // degrees, as given: target longitudes are counted from it
     TCartPoint at_;   // the observer in the Earth-centred frame

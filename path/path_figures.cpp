@@ -404,12 +404,13 @@ void PathGeometry::CrossingOf(const Flight& flight, const PathLine::Foot& foot, 
 PathFigures PathGeometry::FiguresOf(const AircraftRecord& a) const
 {
     PathFigures f;
-    f.dx = dxFrame_.LookAt(a.latitude, a.longitude, a.altitude);
+    // The latitude's and longitude's sines and cosines serve the DX's look
+    // angles and the ground point alike.
+    const ObserverFrame::TargetTrig trig = ObserverFrame::TrigOf(a.latitude, a.longitude);
+    f.dx = dxFrame_.LookAt(a.latitude, a.longitude, a.altitude, trig);
     f.seenFromBoth = a.elevation >= minElevation_ && f.dx.elevation >= minElevation_;
 
-    const double phi = DegToRad(a.latitude);
-    const double lambda = DegToRad(a.longitude);
-    const PathLine::GroundPoint ground{std::cos(phi), std::sin(phi), std::cos(lambda), std::sin(lambda)};
+    const PathLine::GroundPoint ground{trig.cosLat, trig.sinLat, trig.cosLon, trig.sinLon};
     const PathLine::Foot foot = line_.FootOf(ground);
     f.crossTrackKm = foot.crossTrack / kMetresPerKilometre;
     f.alongTrackKm = foot.along / kMetresPerKilometre;

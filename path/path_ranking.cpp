@@ -2,30 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
+#include <utility>
 
-namespace {
-
-// Whole seconds, an unknown time below every known one.
-double SecondsKey(const PathFigures& f) { return f.commonViewSeconds ? std::floor(*f.commonViewSeconds) : -1.0; }
-
-} // namespace
-
-bool RanksBefore(const PathRow& a, const PathRow& b)
+PathRank RankOf(const PathRow& row)
 {
-    const PathFigures& fa = a.figures;
-    const PathFigures& fb = b.figures;
-    // Larger is better for the first two keys, smaller for the last two.
-    return std::make_tuple(!fa.seenFromBoth, -SecondsKey(fa), std::fabs(fa.crossTrackKm), a.aircraft.number) <
-           std::make_tuple(!fb.seenFromBoth, -SecondsKey(fb), std::fabs(fb.crossTrackKm), b.aircraft.number);
+    const PathFigures& f = row.figures;
+    return PathRank{!f.seenFromBoth, f.commonViewSeconds ? -std::floor(*f.commonViewSeconds) : 1.0,
+                    std::fabs(f.crossTrackKm), row.aircraft.number};
 }
+
+bool RanksBefore(const PathRow& a, const PathRow& b) { return RankOf(a) < RankOf(b); }
 
 std::vector<PathRow> RankedPath(const std::vector<PathRow>& rows)
 {
+    // Each row's key is worked out once, and the keys sorted, not the rows: a
+    // row is a whole aircraft record.
+    std::vector<std::pair<PathRank, std::size_t>> keys;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].figures.seenFromBoth)
+            keys.emplace_back(RankOf(rows[i]), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<PathRow> ranked;
-    for (const PathRow& row : rows)
-        if (row.figures.seenFromBoth)
-            ranked.push_back(row);
-    std::stable_sort(ranked.begin(), ranked.end(), RanksBefore);
+    ranked.reserve(keys.size());
+    for (const auto& key : keys)
+        ranked.push_back(rows[key.second]);
     return ranked;
 }

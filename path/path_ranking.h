@@ -1,5 +1,7 @@
 #pragma once
 
+#include <compare>
+#include <cstdint>
 #include <vector>
 
 #include "aircraft_record.h"
@@ -15,6 +17,16 @@ struct PathRow {
 // ends first; then the longer time left in common view, in whole seconds (an
 // unknown time counts as shorter than any known one); among equals the one
 // nearer the path (smaller |cross-track|); then the lower track number.
+// The rule as a key: smaller is better.
+struct PathRank {
+    bool notSeenFromBoth;
+    double lessTimeLeft; // minus the whole seconds; an unknown time as 1
+    double offPath;      // |cross-track|, km
+    std::int32_t number;
+
+    auto operator<=>(const PathRank&) const = default;
+};
+PathRank RankOf(const PathRow& row);
 bool RanksBefore(const PathRow& a, const PathRow& b);
 
 // The rows seen from both ends, best first.

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 #include "format_fixed.h"
 #include "motion_prediction.h"
 #include "observer_frame.h"
 
 namespace {
+
+// From this many aircraft on, a poll's figures are worked out on two threads:
+// below it, starting one costs more than it saves.
+constexpr std::size_t kShareFrom = 2000;
 
 std::string Fixed(double value, int decimals) { return FormatFixed(value, 1, decimals); }
 
@@ -66,16 +72,34 @@ void PathWatch::Update(const StationState& state, const std::vector<AircraftReco
             }
         }
     }
-    rows_.clear();
     ranked_.clear();
-    if (!geometry_)
+    if (!geometry_) {
+        rows_.clear();
         return;
-    rows_.reserve(aircraft.size());
-    for (const AircraftRecord& a : aircraft) {
-        PathFigures figures = geometry_->FiguresOf(a);
-        Age(figures, a, now);
-        rows_.push_back({a, figures});
     }
+    rows_.resize(aircraft.size());
+    const PathGeometry& geometry = *geometry_;
+    auto measure = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            PathFigures figures = geometry.FiguresOf(aircraft[i]);
+            Age(figures, aircraft[i], now);
+            rows_[i] = PathRow{aircraft[i], figures};
+        }
+    };
+    // A crowded poll shares the work with a second core; each half writes
+    // its own rows only.
+    const std::size_t half = aircraft.size() >= kShareFrom ? aircraft.size() / 2 : aircraft.size();
+    std::optional<std::thread> helper;
+    if (half < aircraft.size()) {
+        try {
+            helper.emplace(measure, half, aircraft.size());
+        } catch (const std::system_error&) {
+            measure(half, aircraft.size()); // no thread to be had: alone, then
+        }
+    }
+    measure(0, half);
+    if (helper)
+        helper->join();
     ranked_ = RankedPath(rows_);
 }
 

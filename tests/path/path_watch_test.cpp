@@ -168,6 +168,45 @@ TEST(PathWatch, EveryAircraftIsMeasuredAndTheBothEndsOnesRanked)
     EXPECT_EQ(ranked.size(), 3u); // 1, 2 and 4; not 3
 }
 
+// A crowded poll is shared between two threads: every row still holds its own
+// aircraft's figures, in track-list order.
+TEST(PathWatch, ACrowdedPollGivesEachAircraftItsOwnFigures)
+{
+    const StationState st = Munich();
+    const double now = 1'700'000'000;
+    std::vector<AircraftRecord> aircraft;
+    for (int i = 0; i < 4001; ++i) {
+        AircraftRecord a = Aircraft(i + 1, 49.0 + (i % 61) * 0.04, 10.5 + (i % 53) * 0.05, 9000 + (i % 7) * 500, st);
+        if (i % 5 != 0)
+            a = Moving(a, now - (i % 9), 200 + i % 60, (i * 37) % 360);
+        aircraft.push_back(a);
+    }
+    PathWatch watch;
+    watch.Configure(kBerlin);
+    watch.Update(st, aircraft, now);
+    ASSERT_EQ(watch.Rows().size(), aircraft.size());
+
+    PathWatch one;
+    one.Configure(kBerlin);
+    std::size_t both = 0;
+    for (std::size_t i = 0; i < aircraft.size(); ++i) {
+        one.Update(st, {aircraft[i]}, now);
+        const PathRow& row = watch.Rows()[i];
+        const PathRow& alone = one.Rows().front();
+        ASSERT_EQ(row.aircraft.number, aircraft[i].number);
+        ASSERT_EQ(row.figures.seenFromBoth, alone.figures.seenFromBoth) << i;
+        ASSERT_EQ(row.figures.crossTrackKm, alone.figures.crossTrackKm) << i;
+        ASSERT_EQ(row.figures.crossingSeconds, alone.figures.crossingSeconds) << i;
+        ASSERT_EQ(row.figures.commonViewSeconds, alone.figures.commonViewSeconds) << i;
+        ASSERT_EQ(row.figures.dopplerHz, alone.figures.dopplerHz) << i;
+        both += row.figures.seenFromBoth;
+    }
+    EXPECT_GT(both, 100u);
+    ASSERT_EQ(watch.Ranked().size(), both);
+    for (std::size_t i = 1; i < watch.Ranked().size(); ++i)
+        EXPECT_TRUE(RanksBefore(watch.Ranked()[i - 1], watch.Ranked()[i])) << i;
+}
+
 // Figures are those of the report; the window shows them counted from now.
 TEST(PathWatch, TimesCountFromNow)
 {
