@@ -39,6 +39,8 @@ const PathCase kPaths[] = {
     {"Svalbard to Nordkapp", {78.2, 15.6}, {71.2, 25.8}},
     {"Over the equator, south-east", {3.0, -60.0}, {-2.0, -56.0}},
     {"Southern, east", {-33.9, 18.4}, {-34.0, 25.6}},
+    {"Munich to north of Prague, short", {48.14, 11.58}, {50.2, 14.6}},
+    {"Dublin to London, east-south-east", {53.35, -6.26}, {51.51, -0.13}},
 };
 
 // The exact foot: the point of the geodesic (extended both ways) from which
