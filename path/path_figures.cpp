@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "earth_vectors.h"
 #include "ellipsoid_geodesic.h"
 #include "rough_angle.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 using geodesic::kA;
 using geodesic::kE2;
+using namespace earth_vectors;
 
 // Closer than this to the path counts as on it, metres.
 constexpr double kOnPath = 1.0;
@@ -34,33 +36,6 @@ constexpr double kClearOfLimit = 1e-5;
 constexpr double kExitFirstStepShare = 0.01;
 constexpr double kExitFirstStepSeconds = 2.0;
 constexpr double kMetresPerKilometre = 1000.0;
-
-double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void Cross(const double* a, const double* b, double* c)
-{
-    c[0] = a[1] * b[2] - a[2] * b[1];
-    c[1] = a[2] * b[0] - a[0] * b[2];
-    c[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-double Norm(const double* a) { return std::sqrt(Dot(a, a)); }
-
-// East and north at a unit normal; at a pole east is +y.
-void EastNorth(const double* up, double* east, double* north)
-{
-    const double horizontal = std::sqrt(up[0] * up[0] + up[1] * up[1]);
-    if (horizontal > 0) {
-        const double scale = 1 / horizontal;
-        east[0] = -up[1] * scale;
-        east[1] = up[0] * scale;
-    } else {
-        east[0] = 0;
-        east[1] = 1;
-    }
-    east[2] = 0;
-    Cross(up, east, north);
-}
 
 // Earth-centred position of the point whose ellipsoid normal is `up` (its
 // geodetic latitude's and longitude's unit vector), `height` above it.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "earth_vectors.h"
 #include "ellipsoid_geodesic.h"
 #include "rough_angle.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 using geodesic::kA;
 using geodesic::kE2;
+using namespace earth_vectors;
 
 // Distance between the geodesic's samples: a cubic through positions and
 // tangents 50 km apart strays from the curve by well under a millimetre.
@@ -30,27 +32,6 @@ constexpr double kFlattestFootSlope = -0.1;
 constexpr double kInverseSpacing = 1 / kPathSampleSpacing;
 // Bins of the plane's angle per sample interval, for finding the interval.
 constexpr std::size_t kBinsPerSample = 4;
-
-double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void Cross(const double* a, const double* b, double* c)
-{
-    c[0] = a[1] * b[2] - a[2] * b[1];
-    c[1] = a[2] * b[0] - a[0] * b[2];
-    c[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-double Norm(const double* a) { return std::sqrt(Dot(a, a)); }
-
-void Normalise(double* a)
-{
-    const double n = Norm(a);
-    if (n > 0) {
-        const double scale = 1 / n;
-        for (int i = 0; i < 3; ++i)
-            a[i] *= scale;
-    }
-}
 
 double Wrap360(double degrees)
 {
@@ -75,23 +56,6 @@ void UpAt(const double* p, double* up)
     up[1] = p[1];
     up[2] = p[2] / (1 - kE2);
     Normalise(up);
-}
-
-// East and north at a point whose unit normal is `up`; at a pole east is
-// taken as +y, as a longitude of 0 would give.
-void EastNorth(const double* up, double* east, double* north)
-{
-    const double horizontal = std::sqrt(up[0] * up[0] + up[1] * up[1]);
-    if (horizontal > 0) {
-        const double scale = 1 / horizontal;
-        east[0] = -up[1] * scale;
-        east[1] = up[0] * scale;
-    } else {
-        east[0] = 0;
-        east[1] = 1;
-    }
-    east[2] = 0;
-    Cross(up, east, north);
 }
 
 double AzimuthOf(const double* direction, const double* up)
