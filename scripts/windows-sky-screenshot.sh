@@ -12,33 +12,8 @@ for file in Avistrel.exe sky_screenshot_driver.exe fake_curl/curl.exe; do
 done
 
 work=$(mktemp -d)
-display=
-xvfb=
-export WINEPREFIX=$PWD/build-windows/wineprefix-screenshot
-finish() {
-  timeout 30 wineserver -k >/dev/null 2>&1 || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap finish EXIT
-
-# A display number nobody holds.
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number" >&2; exit 1; }
-# The screen is kept as an XWD file in $work, which is all the capture needs.
-Xvfb "$display" -screen 0 1480x700x24 -fbdir "$work" -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-
-export DISPLAY=$display WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
-rm -rf "$WINEPREFIX"
-mkdir -p "$WINEPREFIX"
-timeout 180 wineboot -i >/dev/null 2>&1
-# No window manager runs here: wine draws the frames and captions itself.
-timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
-timeout 60 wineserver -w
+source scripts/wine-screen.sh
+wine_screen_start "$PWD/build-windows/wineprefix-screenshot" "$work" 1480x700
 
 # The program's folder: its settings with the sky window open beside the
 # main window, and curl.exe's stand-in on the search path.

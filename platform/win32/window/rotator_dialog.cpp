@@ -13,6 +13,7 @@
 #include "rotator_address.h"
 #include "rotator_options.h"
 #include "rotctld_socket_win32.h"
+#include "dialog_in_code.h"
 #include "wide_text.h"
 
 namespace {
@@ -114,39 +115,14 @@ private:
 
 std::optional<RotatorChoice> RotatorDialog::Run(HWND owner)
 {
-    // An empty template: the controls are made in WM_INITDIALOG, in dialog
-    // units of the dialog's own font.
-    std::vector<WORD> bytes(64, 0);
-    auto* form = reinterpret_cast<DLGTEMPLATE*>(bytes.data());
-    form->style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    form->cdit = 0;
-    form->cx = 236;
-    form->cy = 146;
-    WORD* at = reinterpret_cast<WORD*>(form + 1);
-    *at++ = 0; // no menu
-    *at++ = 0; // the dialog class
-    for (const wchar_t* c = kRotatorDialogTitle; *c; ++c)
-        *at++ = static_cast<WORD>(*c);
-    *at++ = 0;
-    *at++ = 8; // point size
-    for (const wchar_t* c = L"MS Shell Dlg"; *c; ++c)
-        *at++ = static_cast<WORD>(*c);
-    *at++ = 0;
-    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), form, owner, Proc, reinterpret_cast<LPARAM>(this));
+    RunDialogInCode(owner, kRotatorDialogTitle, 236, 146, Proc, reinterpret_cast<LPARAM>(this));
     return choice_;
 }
 
 HWND RotatorDialog::Add(const wchar_t* windowClass, const std::string& text, DWORD style, int id, int x, int y,
                         int width, int height, DWORD exStyle)
 {
-    RECT place{x, y, x + width, y + height};
-    MapDialogRect(dialog_, &place);
-    HWND control = CreateWindowExW(exStyle, windowClass, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
-                                   place.left, place.top, place.right - place.left, place.bottom - place.top, dialog_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                                   nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    return control;
+    return AddDialogControl(dialog_, font_, windowClass, text, style, id, x, y, width, height, exStyle);
 }
 
 void RotatorDialog::AddTip(HWND control, const std::string& text)
