@@ -22,7 +22,10 @@ cmake --build build-windows -j "${AVISTREL_JOBS:-$(nproc)}"
 
 program=$PWD/build-windows/bin/Avistrel.exe
 # Asked of the build, not of bin/: a file there may be left from another tree.
-if cmake --build build-windows --target help | grep -q '^Avistrel:'; then
+# The list is read whole first: grep -q leaving early would break the pipe
+# and, under pipefail, read as no target.
+targets=$(cmake --build build-windows --target help)
+if grep -q '^Avistrel:' <<<"$targets"; then
   echo "Avistrel.exe: $program"
 else
   echo "Built the Windows tree; it has no Avistrel.exe target yet." >&2
