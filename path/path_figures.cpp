@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "earth_vectors.h"
+#include "refraction.h"
 #include "ellipsoid_geodesic.h"
 #include "rough_angle.h"
 
@@ -36,6 +38,18 @@ constexpr double kClearOfLimit = 1e-5;
 constexpr double kExitFirstStepShare = 0.01;
 constexpr double kExitFirstStepSeconds = 2.0;
 constexpr double kMetresPerKilometre = 1000.0;
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+// The profile's search: a span is passed when its lower end clears the
+// highest point over its azimuths by this much less, degrees (a thousandth
+// of an arc second over what the floor's exit leaves); spans this short are
+// not split further, seconds; regula falsi stops at this bracket, seconds.
+constexpr double kProfileSlack = 1e-7;
+constexpr double kProfileShortestSpan = 0.25;
+constexpr double kProfileSettledSeconds = 0.02;
+constexpr int kMostProfileSteps = 40;
+// A secant's guess this close to a span's end is moved in, so that a split
+// always takes a share off.
+constexpr double kProfileLeastShare = 0.1;
 
 // Earth-centred position of the point whose ellipsoid normal is `up` (its
 // geodetic latitude's and longitude's unit vector), `height` above it.
@@ -137,9 +151,18 @@ struct PathGeometry::Flight {
     }
 };
 
-PathGeometry::End PathGeometry::EndAt(const TGeoPos& place)
+PathGeometry::End PathGeometry::EndAt(const TGeoPos& place, const EndSight& sight)
 {
     End end{};
+    end.sight = &sight;
+    double floor = sight.minElevation;
+    if (sight.horizon) {
+        floor = std::max(floor, sight.horizon->Lowest());
+        end.profiled = sight.horizon->Highest().elevation > floor;
+    }
+    end.floor = DegToRad(floor);
+    end.sinFloor = std::sin(end.floor);
+    end.cosFloor = std::cos(end.floor);
     const double phi = DegToRad(place.lat);
     const double lambda = DegToRad(place.lon);
     end.up[0] = std::cos(phi) * std::cos(lambda);
@@ -147,8 +170,7 @@ PathGeometry::End PathGeometry::EndAt(const TGeoPos& place)
     end.up[2] = std::sin(phi);
     end.height = place.height;
     PointAt(end.up, end.height, end.at);
-    double north[3];
-    EastNorth(end.up, end.east, north);
+    EastNorth(end.up, end.east, end.north);
     double meridian, primeVertical;
     Radii(end.up[2], meridian, primeVertical);
     end.meridianCurvature = 1 / meridian;
@@ -157,11 +179,133 @@ PathGeometry::End PathGeometry::EndAt(const TGeoPos& place)
 }
 
 PathGeometry::PathGeometry(const PathLine& line, const TGeoPos& own, const TGeoPos& dx, double minElevation,
-                           double frequencyHz)
-    : line_(line), dxFrame_(dx.lat, dx.lon, dx.height), own_(EndAt(own)), dx_(EndAt(dx)),
-      minElevation_(minElevation), sinMinElevation_(std::sin(DegToRad(minElevation))),
-      cosMinElevation_(std::cos(DegToRad(minElevation))), frequencyHz_(frequencyHz)
+                           double frequencyHz, PathSight sight)
+    : line_(line), dxFrame_(dx.lat, dx.lon, dx.height), sight_(std::move(sight)),
+      ownSight_{minElevation, sight_.ownHorizon.get(), RefractionLiftPerMetre(sight_.refraction)},
+      dxSight_{minElevation, sight_.dxHorizon.get(), RefractionLiftPerMetre(sight_.refraction)},
+      refraction_(sight_.refraction), liftPerMetre_(RefractionLiftPerMetre(sight_.refraction)),
+      own_(EndAt(own, ownSight_)), dx_(EndAt(dx, dxSight_)), frequencyHz_(frequencyHz)
 {
+}
+
+double PathGeometry::FloorMargin(const End& end, const double* p, const double* v, double& rateOfChange) const
+{
+    if (liftPerMetre_ == 0)
+        return SineAndRate(end.at, end.up, p, v, rateOfChange) - end.sinFloor;
+    const double d[3] = {p[0] - end.at[0], p[1] - end.at[1], p[2] - end.at[2]};
+    const double length = Norm(d);
+    double sineRate = 0;
+    const double sine = SineAndRate(end.at, end.up, p, v, sineRate);
+    const double cosine = std::sqrt(std::max(1e-12, 1 - sine * sine));
+    const double lengthRate = length > 0 ? Dot(v, d) / length : 0.0;
+    rateOfChange = sineRate / cosine + liftPerMetre_ * lengthRate;
+    return std::asin(std::clamp(sine, -1.0, 1.0)) + liftPerMetre_ * length - end.floor;
+}
+
+double PathGeometry::FloorMarginAt(const End& end, const Flight& flight, double t) const
+{
+    double p[3], v[3], unused = 0;
+    flight.StateAt(t, p, v);
+    return FloorMargin(end, p, v, unused);
+}
+
+// The aircraft from one end at one time: its apparent elevation and azimuth,
+// degrees, and how far it clears that end's limit there.
+struct PathGeometry::Sighting {
+    double t;
+    double apparent;
+    double azimuth;
+    double clearance;
+};
+
+PathGeometry::Sighting PathGeometry::SightAt(const End& end, const Flight& flight, double t) const
+{
+    double up[3], p[3];
+    flight.UpAt(t, up);
+    PointAt(up, flight.height + flight.verticalRate * t, p);
+    const double d[3] = {p[0] - end.at[0], p[1] - end.at[1], p[2] - end.at[2]};
+    const double length = Norm(d);
+    const double sine = length > 0 ? Dot(d, end.up) / length : 1.0;
+    Sighting s;
+    s.t = t;
+    s.apparent = (std::asin(std::clamp(sine, -1.0, 1.0)) + liftPerMetre_ * length) * kDegreesPerRadian;
+    double azimuth = RoughAngle(Dot(d, end.east), Dot(d, end.north)) * kDegreesPerRadian;
+    s.azimuth = azimuth < 0 ? azimuth + 360.0 : azimuth;
+    s.clearance = s.apparent - end.sight->Limit(s.azimuth);
+    return s;
+}
+
+double PathGeometry::HorizonExit(const End& end, const Flight& flight, double until) const
+{
+    const HorizonProfile& profile = *end.sight->horizon;
+    const double minElevation = end.sight->minElevation;
+    struct Span {
+        Sighting from, to;
+    };
+    // The spans still to look at, the earliest on top. Each split halves a
+    // span at most to a share of kProfileLeastShare, so the depth is bounded
+    // by the shortest span.
+    Span stack[96];
+    std::size_t top = 0;
+    const Sighting start = SightAt(end, flight, 0);
+    if (start.clearance < 0)
+        return 0;
+    stack[top++] = {start, SightAt(end, flight, until)};
+    while (top > 0) {
+        const Span span = stack[--top];
+        const Sighting& from = span.from;
+        const Sighting& to = span.to;
+        const double highest = std::max(minElevation, profile.HighestBetween(from.azimuth, to.azimuth));
+        // The elevation seen from a station has no dip between two times
+        // along a flight: its lowest is at one end of the span.
+        if (std::min(from.apparent, to.apparent) >= highest - kProfileSlack)
+            continue;
+        const double limitFrom = from.apparent - from.clearance;
+        const double limitTo = to.apparent - to.clearance;
+        const bool oneStretch = highest <= std::max(limitFrom, limitTo) + kProfileSlack;
+        if (to.clearance < 0 && oneStretch) {
+            // Clear at one end, hidden at the other, the profile no higher
+            // between: regula falsi (Illinois) closes on the crossing.
+            Sighting lo = from, hi = to;
+            double valueLo = lo.clearance, valueHi = hi.clearance;
+            int stale = 0;
+            for (int step = 0; step < kMostProfileSteps && hi.t - lo.t > kProfileSettledSeconds; ++step) {
+                const double t = lo.t + (hi.t - lo.t) * valueLo / (valueLo - valueHi);
+                const Sighting at = SightAt(end, flight, t);
+                if (at.clearance >= 0) {
+                    lo = at;
+                    valueLo = at.clearance;
+                    if (stale == -1)
+                        valueHi /= 2;
+                    stale = -1;
+                } else {
+                    hi = at;
+                    valueHi = at.clearance;
+                    if (stale == 1)
+                        valueLo /= 2;
+                    stale = 1;
+                }
+            }
+            return lo.t + (hi.t - lo.t) * valueLo / (valueLo - valueHi);
+        }
+        if (to.t - from.t <= kProfileShortestSpan) {
+            if (to.clearance < 0)
+                return from.t + (to.t - from.t) * from.clearance / (from.clearance - to.clearance);
+            continue;
+        }
+        // Split: at the secant's guess when the span ends hidden, in the
+        // middle otherwise.
+        double share = 0.5;
+        if (to.clearance < 0)
+            share = std::clamp(from.clearance / (from.clearance - to.clearance), kProfileLeastShare,
+                               1 - kProfileLeastShare);
+        const Sighting middle = SightAt(end, flight, from.t + (to.t - from.t) * share);
+        if (middle.clearance >= 0 && top < std::size(stack))
+            stack[top++] = {middle, to};
+        if (top < std::size(stack))
+            stack[top++] = {from, middle};
+    }
+    return until;
 }
 
 double PathGeometry::ExitGuess(const End& end, const Flight& flight) const
@@ -178,7 +322,7 @@ double PathGeometry::ExitGuess(const End& end, const Flight& flight) const
         horizontal[k] = flight.start[k] - along * end.up[k];
     const double spread = Dot(horizontal, horizontal);
     const double eastShare = spread > 0 ? Dot(horizontal, end.east) * Dot(horizontal, end.east) / spread : 0.5;
-    const double radius = 1 / (end.meridianCurvature + eastShare * (end.primeCurvature - end.meridianCurvature));
+    const double radius = refraction_ / (end.meridianCurvature + eastShare * (end.primeCurvature - end.meridianCurvature));
     const double inverseRho = 1 / rho;
     const double inverseRate = 1 / flight.rate;
     const double cosPhase = along * inverseRho, sinPhase = across * inverseRho;
@@ -187,8 +331,11 @@ double PathGeometry::ExitGuess(const End& end, const Flight& flight) const
     auto exitAt = [&](double height) {
         // The central angle theta at which the aircraft stands at the lowest
         // elevation e: (R + h) cos(theta + e) = (R + hs) cos(e).
-        const double ratio = std::clamp((radius + end.height) * cosMinElevation_ / (radius + height), -1.0, 1.0);
-        const double cosLimit = ratio * cosMinElevation_ + std::sqrt(1 - ratio * ratio) * sinMinElevation_;
+        const double ratio = std::clamp((radius + end.height) * end.cosFloor / (radius + height), -1.0, 1.0);
+        double cosLimit = ratio * end.cosFloor + std::sqrt(1 - ratio * ratio) * end.sinFloor;
+        // On the effective Earth the same arc is k times shorter an angle.
+        if (refraction_ != 1)
+            cosLimit = std::cos(std::min(std::numbers::pi, refraction_ * std::acos(cosLimit)));
         if (along < cosLimit)
             return -1.0;
         const double x = cosLimit * inverseRho;
@@ -228,11 +375,11 @@ double PathGeometry::ExitRefined(const End& end, const Flight& flight, double gu
     for (int step = 0; step < kMostExitNewtonSteps; ++step) {
         double p[3], v[3], rateOfChange = 0;
         flight.StateAt(t, p, v);
-        const double value = SineAndRate(end.at, end.up, p, v, rateOfChange) - sinMinElevation_;
+        const double value = FloorMargin(end, p, v, rateOfChange);
         if (t >= kPathHorizonSeconds && value >= 0) {
             if (other) {
                 double otherRate = 0;
-                otherInView = SineAndRate(other->at, other->up, p, v, otherRate) >= sinMinElevation_;
+                otherInView = FloorMargin(*other, p, v, otherRate) >= 0;
             }
             return kPathHorizonSeconds;
         }
@@ -246,7 +393,7 @@ double PathGeometry::ExitRefined(const End& end, const Flight& flight, double gu
             const double exit = std::min(next, kPathHorizonSeconds);
             if (other) {
                 double otherRate = 0;
-                const double otherValue = SineAndRate(other->at, other->up, p, v, otherRate) - sinMinElevation_;
+                const double otherValue = FloorMargin(*other, p, v, otherRate);
                 otherInView = otherValue + otherRate * (exit - t) > kClearOfLimit;
             }
             return exit;
@@ -258,7 +405,9 @@ double PathGeometry::ExitRefined(const End& end, const Flight& flight, double gu
 
 double PathGeometry::ExitBracketed(const End& end, const Flight& flight, double guess) const
 {
-    auto value = [&](double t) { return flight.SineOfElevation(end, t) - sinMinElevation_; };
+    auto value = [&](double t) {
+        return liftPerMetre_ == 0 ? flight.SineOfElevation(end, t) - end.sinFloor : FloorMarginAt(end, flight, t);
+    };
     if (value(0) < 0)
         return 0;
     double step = std::max(kExitFirstStepSeconds, kExitFirstStepShare * guess);
@@ -383,7 +532,8 @@ PathFigures PathGeometry::FiguresOf(const AircraftRecord& a) const
     // angles and the ground point alike.
     const ObserverFrame::TargetTrig trig = ObserverFrame::TrigOf(a.latitude, a.longitude);
     f.dx = dxFrame_.LookAt(a.latitude, a.longitude, a.altitude, trig);
-    f.seenFromBoth = a.elevation >= minElevation_ && f.dx.elevation >= minElevation_;
+    f.seenFromBoth = ownSight_.Sees(a.elevation, a.azimuth, a.distance * kMetresPerKilometre) &&
+                     dxSight_.Sees(f.dx.elevation, f.dx.azimuth, f.dx.distance * kMetresPerKilometre);
 
     const PathLine::GroundPoint ground{trig.cosLat, trig.sinLat, trig.cosLon, trig.sinLon};
     const PathLine::Foot foot = line_.FootOf(ground);
@@ -432,11 +582,15 @@ PathFigures PathGeometry::FiguresOf(const AircraftRecord& a) const
         const End& second = ownFirst ? dx_ : own_;
         bool secondInView = false;
         double exit = ExitRefined(first, flight, std::min(ownGuess, dxGuess), &second, secondInView);
-        if (!secondInView && flight.SineOfElevation(second, exit) < sinMinElevation_) {
+        if (!secondInView && FloorMarginAt(second, flight, exit) < 0) {
             bool unused = false;
             exit = std::min(exit, ExitRefined(second, flight, std::min(exit, std::max(ownGuess, dxGuess)), nullptr,
                                               unused));
         }
+        // The profiles hide it no later than the floors do.
+        for (const End* end : {&own_, &dx_})
+            if (end->profiled && exit > 0)
+                exit = std::min(exit, HorizonExit(*end, flight, exit));
         f.commonViewSeconds = exit;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "aircraft_record.h"
@@ -7,6 +8,7 @@
 #include "look_angles.h"
 #include "observer_frame.h"
 #include "path_line.h"
+#include "seen_rule.h"
 
 // The speed of light, metres per second, for the Doppler shift.
 inline constexpr double kSpeedOfLight = 299792458.0;
@@ -25,7 +27,7 @@ enum class Crossing {
 // One aircraft against the path, at the time of its reported position.
 struct PathFigures {
     TLookAngles dx{};            // look angles from the DX end, as the own end's are computed
-    bool seenFromBoth = false;   // both elevations at or above the lowest that counts
+    bool seenFromBoth = false;   // both ends see it (seen_rule.h)
     double crossTrackKm = 0;     // PathOffset::crossTrack, in kilometres
     double alongTrackKm = 0;     // PathOffset::alongTrack, in kilometres
     Crossing crossing = Crossing::NoMotion;
@@ -39,6 +41,14 @@ struct PathFigures {
     // is set or the motion (ground speed, track) is not known; an unknown
     // vertical rate counts as 0.
     std::optional<double> dopplerHz;
+};
+
+// What each end sees beyond the lowest elevation: its horizon profile (none:
+// the lowest elevation alone) and the refraction factor k (1: none).
+struct PathSight {
+    std::shared_ptr<const HorizonProfile> ownHorizon;
+    std::shared_ptr<const HorizonProfile> dxHorizon;
+    double refraction = 1;
 };
 
 // Both ends and the path between them, set up once; then the figures of each
@@ -59,7 +69,15 @@ struct PathFigures {
 //   by Newton's steps on the exact WGS 84 elevation, to a few hundredths of
 //   a second (a bracket and regula falsi when the steps stray), and the
 //   other end is checked still in view then, its own time worked out when
-//   not. No stepping through the horizon.
+//   not. No stepping through the horizon. With refraction the guess takes
+//   the effective radius and the steps the apparent elevation.
+// - With a horizon profile at an end, that time is an upper bound: the
+//   flight up to it is cut in spans, and a span whose lower end's apparent
+//   elevation clears the profile's highest point over the span's azimuths
+//   is passed whole; the first span that does not is split, at the secant's
+//   guess when it ends hidden, until the first exit is bracketed within one
+//   stretch of the profile, where regula falsi closes on it. An aircraft
+//   that dips behind a peak and comes out again counts only until it dips.
 // - The Doppler shift comes from the velocity vector (east, north, up from
 //   ground speed, track and vertical rate) dotted with the unit vectors from
 //   each station to the aircraft, in the Earth-centred frame.
@@ -69,7 +87,7 @@ class PathGeometry {
 public:
     // `minElevation` in degrees; `frequencyHz` 0 means no Doppler.
     PathGeometry(const PathLine& line, const TGeoPos& own, const TGeoPos& dx, double minElevation,
-                 double frequencyHz);
+                 double frequencyHz, PathSight sight = {});
 
     // The figures of one aircraft at its reported position. `aircraft`'s own
     // look angles (azimuth, elevation, distance) are taken as given: the poll
@@ -87,9 +105,29 @@ private:
         double height;       // metres
         double meridianCurvature; // 1 / the radii of curvature, per metre
         double primeCurvature;
+        double north[3];
+        // The lowest limit in any direction: the lowest elevation, or the
+        // profile's lowest point when that is higher; radians, sine, cosine.
+        double floor;
+        double sinFloor;
+        double cosFloor;
+        const EndSight* sight;
+        // The profile rises above the floor somewhere: the exit is searched
+        // on it.
+        bool profiled;
     };
-    static End EndAt(const TGeoPos& place);
+    static End EndAt(const TGeoPos& place, const EndSight& sight);
     struct Flight;
+    struct Sighting;
+    // How far the aircraft at p, moving at v, clears `end`'s floor, and the
+    // rate of change of that: the sine's when there is no refraction, as
+    // before it, the apparent elevation's in radians with it.
+    double FloorMargin(const End& end, const double* p, const double* v, double& rateOfChange) const;
+    double FloorMarginAt(const End& end, const Flight& flight, double t) const;
+    Sighting SightAt(const End& end, const Flight& flight, double t) const;
+    // The first time before `until` at which `end`'s profile hides the
+    // aircraft, or `until`.
+    double HorizonExit(const End& end, const Flight& flight, double until) const;
     // Seconds until the aircraft's elevation at `end` drops below the lowest
     // that counts, up to kPathHorizonSeconds: the closed-form guess, and the
     // exact time near it by Newton's steps, or failing them by a bracket.
@@ -103,10 +141,12 @@ private:
 
     PathLine line_;
     ObserverFrame dxFrame_;
+    PathSight sight_;
+    EndSight ownSight_;
+    EndSight dxSight_;
+    double refraction_;
+    double liftPerMetre_; // radians of apparent elevation per metre of distance
     End own_;
     End dx_;
-    double minElevation_;
-    double sinMinElevation_;
-    double cosMinElevation_;
     double frequencyHz_;
 };

@@ -15,6 +15,7 @@ struct PathOptions {
     double minElevation = 0;     // degrees
     double frequencyMHz = 0;     // 0: no Doppler
     bool autoFollow = false;
+    double refraction = 1;       // k, the effective Earth radius factor
     // Why the path is off, for the operator; empty when it is on, or off
     // because no DX locator is set.
     std::string problem;

@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "format_fixed.h"
+#include "horizon_text.h"
 #include "motion_prediction.h"
 #include "observer_frame.h"
+#include "refraction.h"
 
 namespace {
 
@@ -41,6 +43,8 @@ void PathWatch::Configure(const PathSettings& settings)
 {
     settings_ = settings;
     options_ = ReadPathOptions(settings);
+    ownHorizon_.Set(settings.horizon);
+    dxHorizon_.Set(settings.dxHorizon);
     configured_ = false;
 }
 
@@ -48,7 +52,10 @@ void PathWatch::Update(const StationState& state, const std::vector<AircraftReco
 {
     const TGeoPos own{state.QthLat, state.QthLon, state.QthAlt};
     const bool ownMoved = own.lat != own_.lat || own.lon != own_.lon || own.height != own_.height;
-    if (!configured_ || ownMoved) {
+    // Both, every time: a file is looked at once per poll.
+    const bool ownRead = ownHorizon_.Refresh();
+    const bool dxRead = dxHorizon_.Refresh();
+    if (!configured_ || ownMoved || ownRead || dxRead) {
         configured_ = true;
         own_ = own;
         geometry_.reset();
@@ -66,9 +73,13 @@ void PathWatch::Update(const StationState& state, const std::vector<AircraftReco
                               : "The DX station " + options_.dxLocator +
                                     " is nearly opposite yours on the globe: the path between you is not unique.";
             } else {
-                geometry_.emplace(*line, own_, *options_.dx, options_.minElevation, options_.frequencyMHz * 1e6);
+                geometry_.emplace(*line, own_, *options_.dx, options_.minElevation, options_.frequencyMHz * 1e6,
+                                  PathSight{ownHorizon_.Profile(), dxHorizon_.Profile(), options_.refraction});
                 status_ = "DX " + options_.dxLocator + ": " + Fixed(line->Length() / 1000.0, 1) + " km at " +
                           Fixed(line->OwnAzimuth(), 1) + "\xc2\xb0";
+                if (const std::string sight = SightText(ownHorizon_, dxHorizon_, options_.refraction);
+                    !sight.empty())
+                    status_ += ". " + sight;
             }
         }
     }
@@ -101,6 +112,14 @@ void PathWatch::Update(const StationState& state, const std::vector<AircraftReco
     if (helper)
         helper->join();
     ranked_ = RankedPath(rows_);
+}
+
+bool PathWatch::BehindOwnHorizon(double azimuth, double elevation, double distance) const
+{
+    if (!ownHorizon_.Profile())
+        return false;
+    const EndSight sight{-90.0, ownHorizon_.Profile().get(), RefractionLiftPerMetre(options_.refraction)};
+    return !sight.Sees(elevation, azimuth, distance * 1000.0);
 }
 
 std::optional<double> PathWatch::DxAzimuth() const

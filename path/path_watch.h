@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "aircraft_record.h"
+#include "horizon_file.h"
 #include "path_figures.h"
 #include "path_options.h"
 #include "path_ranking.h"
@@ -16,12 +17,13 @@
 // after each poll. Each program's window owns one.
 class PathWatch {
 public:
-    // The five keys' texts; the next Update applies them.
+    // The path's keys' texts; the next Update applies them.
     void Configure(const PathSettings& settings);
 
     // After every poll: the own station from `state` (QthLat, QthLon,
     // QthAlt), and the poll's aircraft. Times are counted from `now` (unix
-    // seconds): an aircraft reported earlier has that much less left.
+    // seconds): an aircraft reported earlier has that much less left. A
+    // horizon file whose time or size changed is read again first.
     void Update(const StationState& state, const std::vector<AircraftRecord>& aircraft, double now);
 
     // The path is on: a DX station is set, every key is usable, and the two
@@ -29,8 +31,17 @@ public:
     bool On() const { return geometry_.has_value(); }
     const PathOptions& Options() const { return options_; }
     // One line for the windows: the path's length and direction, or why it
-    // is off ("No DX station set." when none is).
+    // is off ("No DX station set." when none is); with horizons or
+    // refraction, those in use after it (horizon_text.h).
     const std::string& StatusText() const { return status_; }
+    // The two ends' horizon files, read whether the path is on or not: the
+    // own one is the sky view's silhouette.
+    const HorizonSource& OwnHorizon() const { return ownHorizon_; }
+    const HorizonSource& DxHorizon() const { return dxHorizon_; }
+    // Whether the own station sees an aircraft at these look angles
+    // (distance in kilometres) past its horizon, refraction counted, the
+    // lowest elevation not: what the sky view dims.
+    bool BehindOwnHorizon(double azimuth, double elevation, double distance) const;
     // Degrees: the direction of the DX station from the own one; empty when
     // the path is off.
     std::optional<double> DxAzimuth() const;
@@ -56,6 +67,8 @@ private:
     TGeoPos own_{};
     std::optional<PathGeometry> geometry_;
     std::string status_;
+    HorizonSource ownHorizon_;
+    HorizonSource dxHorizon_;
     std::vector<PathRow> rows_;
     std::vector<PathRow> ranked_;
 };
