@@ -36,6 +36,7 @@ HorizonProfile::HorizonProfile(std::vector<HorizonPoint> points)
 
     const std::size_t n = points_.size();
     buckets_.resize(std::max(kLeastBuckets, n) + 1);
+    bucketsPerDegree_ = static_cast<double>(buckets_.size() - 1) / kCircle;
     std::size_t next = 0;
     for (std::size_t b = 0; b < buckets_.size(); ++b) {
         const double start = kCircle * static_cast<double>(b) / static_cast<double>(buckets_.size() - 1);
@@ -62,8 +63,9 @@ HorizonProfile::HorizonProfile(std::vector<HorizonPoint> points)
 
 std::size_t HorizonProfile::After(double azimuth) const
 {
-    const auto b = static_cast<std::size_t>(azimuth / kCircle * static_cast<double>(buckets_.size() - 1));
-    std::size_t i = buckets_[std::min(b, buckets_.size() - 1)];
+    // A bucket back, in case the product rounded up past a bucket's start.
+    const auto b = static_cast<std::size_t>(azimuth * bucketsPerDegree_);
+    std::size_t i = buckets_[std::min(b, buckets_.size() - 1) - (b > 0 ? 1 : 0)];
     while (i < points_.size() && points_[i].azimuth <= azimuth)
         ++i;
     return i;
@@ -73,9 +75,13 @@ double HorizonProfile::At(double azimuth) const
 {
     if (!std::isfinite(azimuth))
         return std::numeric_limits<double>::quiet_NaN();
-    const double a = Turned(azimuth);
+    const double a = azimuth >= 0 && azimuth < kCircle ? azimuth : Turned(azimuth);
+    return Between(a, After(a));
+}
+
+double HorizonProfile::Between(double a, std::size_t after) const
+{
     const std::size_t n = points_.size();
-    const std::size_t after = After(a);
     const HorizonPoint& east = points_[after == n ? 0 : after];
     const HorizonPoint& west = points_[after == 0 ? n - 1 : after - 1];
     // Across north the span and the distance from the western point wrap.
@@ -86,6 +92,18 @@ double HorizonProfile::At(double azimuth) const
     if (into < 0)
         into += kCircle;
     return west.elevation + (east.elevation - west.elevation) * (into / span);
+}
+
+double HorizonProfile::SlopeAt(double azimuth) const
+{
+    const std::size_t n = points_.size();
+    const std::size_t after = After(azimuth >= 0 && azimuth < kCircle ? azimuth : Turned(azimuth));
+    const HorizonPoint& east = points_[after == n ? 0 : after];
+    const HorizonPoint& west = points_[after == 0 ? n - 1 : after - 1];
+    double span = east.azimuth - west.azimuth;
+    if (span <= 0)
+        span += kCircle;
+    return (east.elevation - west.elevation) / span;
 }
 
 double HorizonProfile::Tree(std::size_t begin, std::size_t end) const
@@ -102,16 +120,18 @@ double HorizonProfile::Tree(std::size_t begin, std::size_t end) const
 
 double HorizonProfile::HighestBetween(double from, double to) const
 {
-    double a = Turned(from), b = Turned(to);
+    double a = from >= 0 && from < kCircle ? from : Turned(from);
+    double b = to >= 0 && to < kCircle ? to : Turned(to);
     // Clockwise from a to b the short way.
     double sweep = b - a;
     if (sweep < 0)
         sweep += kCircle;
     if (sweep > kCircle / 2)
         std::swap(a, b);
-    double highest = std::max(At(a), At(b));
     const std::size_t first = After(a);
-    std::size_t last = After(b); // points at b itself count through At(b)
+    std::size_t last = After(b);
+    double highest = std::max(Between(a, first), Between(b, last));
+    // Points at b itself count through its own value.
     while (last > 0 && points_[last - 1].azimuth == b)
         --last;
     if (a <= b) {

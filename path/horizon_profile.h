@@ -23,6 +23,9 @@ public:
 
     // Degrees at `azimuth` (any value; NaN gives NaN).
     double At(double azimuth) const;
+    // Degrees of elevation per degree of azimuth at `azimuth` (in 0..360),
+    // eastward: the slope of the stretch that holds it.
+    double SlopeAt(double azimuth) const;
     // The highest elevation over the shorter arc between two azimuths, both
     // ends included.
     double HighestBetween(double from, double to) const;
@@ -37,10 +40,12 @@ public:
 
 private:
     std::size_t After(double azimuth) const; // index of the first point east of azimuth, or the size
+    double Between(double azimuth, std::size_t after) const; // At, the point after it known
     double Tree(std::size_t begin, std::size_t end) const;
 
     std::vector<HorizonPoint> points_;
     std::vector<std::uint32_t> buckets_; // first point at or after each bucket's start
+    double bucketsPerDegree_ = 1;
     std::vector<double> tree_;           // the highest elevation of each node, leaves from leaves_
     std::size_t leaves_ = 1;
     std::size_t highest_ = 0;

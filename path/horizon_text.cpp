@@ -1,6 +1,7 @@
 #include "horizon_text.h"
 
 #include "format_fixed.h"
+#include "path_watch.h"
 
 namespace {
 
@@ -65,5 +66,15 @@ std::string SightText(const HorizonSource& own, const HorizonSource& dx, double 
     }
     if (refraction != 1)
         add("Refraction k = " + Short(refraction, 3) + ".");
+    return text;
+}
+
+std::string PathDialogSummary(const PathWatch& watch)
+{
+    std::string text = watch.StatusText();
+    for (const std::string& line :
+         {HorizonSummary(watch.OwnHorizon(), "Horizon"), HorizonSummary(watch.DxHorizon(), "DX horizon")})
+        if (!line.empty())
+            text += "\n" + line;
     return text;
 }

@@ -17,3 +17,9 @@ std::string HorizonSummary(const HorizonSource& source, const std::string& label
 // 1.333."; a file that cannot be used with its fault and the fallback.
 // Empty when neither horizon is set and k is 1, so the line stays as it was.
 std::string SightText(const HorizonSource& own, const HorizonSource& dx, double refraction);
+
+class PathWatch;
+
+// The DX station dialog's line under the fields: the path's line, then each
+// horizon's summary on a line of its own.
+std::string PathDialogSummary(const PathWatch& watch);

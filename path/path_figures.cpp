@@ -47,6 +47,7 @@ constexpr double kProfileSlack = 1e-7;
 constexpr double kProfileShortestSpan = 0.25;
 constexpr double kProfileSettledSeconds = 0.02;
 constexpr int kMostProfileSteps = 40;
+constexpr int kMostProfileNewtonSteps = 4;
 // A secant's guess this close to a span's end is moved in, so that a split
 // always takes a share off.
 constexpr double kProfileLeastShare = 0.1;
@@ -216,96 +217,145 @@ struct PathGeometry::Sighting {
     double apparent;
     double azimuth;
     double clearance;
+    double rate; // of the clearance, degrees per second
 };
 
 PathGeometry::Sighting PathGeometry::SightAt(const End& end, const Flight& flight, double t) const
 {
-    double up[3], p[3];
-    flight.UpAt(t, up);
-    PointAt(up, flight.height + flight.verticalRate * t, p);
+    double p[3], v[3];
+    flight.StateAt(t, p, v);
     const double d[3] = {p[0] - end.at[0], p[1] - end.at[1], p[2] - end.at[2]};
     const double length = Norm(d);
-    const double sine = length > 0 ? Dot(d, end.up) / length : 1.0;
     Sighting s;
     s.t = t;
-    s.apparent = (std::asin(std::clamp(sine, -1.0, 1.0)) + liftPerMetre_ * length) * kDegreesPerRadian;
-    double azimuth = RoughAngle(Dot(d, end.east), Dot(d, end.north)) * kDegreesPerRadian;
+    if (!(length > 0)) {
+        s.apparent = 90;
+        s.azimuth = 0;
+        s.clearance = 90 - end.sight->Limit(0);
+        s.rate = 0;
+        return s;
+    }
+    const double inverse = 1 / length;
+    const double sine = std::clamp(Dot(d, end.up) * inverse, -1.0, 1.0);
+    const double lengthRate = Dot(v, d) * inverse;
+    const double sineRate = (Dot(v, end.up) - sine * lengthRate) * inverse;
+    const double cosine = std::sqrt(std::max(1e-12, 1 - sine * sine));
+    s.apparent = (std::asin(sine) + liftPerMetre_ * length) * kDegreesPerRadian;
+    const double east = Dot(d, end.east), north = Dot(d, end.north);
+    double azimuth = RoughAngle(east, north) * kDegreesPerRadian;
     s.azimuth = azimuth < 0 ? azimuth + 360.0 : azimuth;
-    s.clearance = s.apparent - end.sight->Limit(s.azimuth);
+    const double limit = end.sight->Limit(s.azimuth);
+    s.clearance = s.apparent - limit;
+    // The limit's slope where the profile, not the lowest elevation, sets it.
+    const double across = east * east + north * north;
+    const double azimuthRate =
+        across > 0 ? (north * Dot(v, end.east) - east * Dot(v, end.north)) / across * kDegreesPerRadian : 0.0;
+    const double slope = limit > end.sight->minElevation ? end.sight->horizon->SlopeAt(s.azimuth) : 0.0;
+    s.rate = (sineRate / cosine + liftPerMetre_ * lengthRate) * kDegreesPerRadian - slope * azimuthRate;
     return s;
 }
 
-double PathGeometry::HorizonExit(const End& end, const Flight& flight, double until) const
+PathGeometry::Sighting PathGeometry::CrossingIn(const End& end, const Flight& flight, Sighting lo, Sighting hi) const
+{
+    // Newton's steps from the hidden end, while they stay in the bracket:
+    // within one stretch of the profile the clearance is smooth, and the
+    // hidden end mostly lies close to the crossing.
+    Sighting at = hi;
+    for (int step = 0; step < kMostProfileNewtonSteps && at.rate < 0; ++step) {
+        const double next = at.t - at.clearance / at.rate;
+        if (!(next > lo.t && next < hi.t))
+            break;
+        const bool last = std::fabs(next - at.t) < kProfileSettledSeconds;
+        at = SightAt(end, flight, next);
+        (at.clearance >= 0 ? lo : hi) = at;
+        if (last || hi.t - lo.t <= kProfileSettledSeconds) {
+            lo.t = at.t;
+            return lo;
+        }
+    }
+    // Regula falsi (Illinois) from a clear time to a hidden one.
+    double valueLo = lo.clearance, valueHi = hi.clearance;
+    int stale = 0;
+    for (int step = 0; step < kMostProfileSteps && hi.t - lo.t > kProfileSettledSeconds; ++step) {
+        const Sighting probe = SightAt(end, flight, lo.t + (hi.t - lo.t) * valueLo / (valueLo - valueHi));
+        if (probe.clearance >= 0) {
+            lo = probe;
+            valueLo = probe.clearance;
+            if (stale == -1)
+                valueHi /= 2;
+            stale = -1;
+        } else {
+            hi = probe;
+            valueHi = probe.clearance;
+            if (stale == 1)
+                valueLo /= 2;
+            stale = 1;
+        }
+    }
+    lo.t += (hi.t - lo.t) * valueLo / (valueLo - valueHi);
+    return lo;
+}
+
+std::optional<double> PathGeometry::FirstHidden(const End& end, const Flight& flight, const Sighting& from,
+                                                const Sighting& to) const
 {
     const HorizonProfile& profile = *end.sight->horizon;
     const double minElevation = end.sight->minElevation;
     struct Span {
         Sighting from, to;
     };
-    // The spans still to look at, the earliest on top. Each split halves a
-    // span at most to a share of kProfileLeastShare, so the depth is bounded
-    // by the shortest span.
+    // The spans still to look at, the earliest on top. Each split takes at
+    // least a share of kProfileLeastShare off a span, and spans shorter than
+    // kProfileShortestSpan are not split, which bounds the depth.
     Span stack[96];
     std::size_t top = 0;
-    const Sighting start = SightAt(end, flight, 0);
-    if (start.clearance < 0)
-        return 0;
-    stack[top++] = {start, SightAt(end, flight, until)};
+    stack[top++] = {from, to};
     while (top > 0) {
         const Span span = stack[--top];
-        const Sighting& from = span.from;
-        const Sighting& to = span.to;
-        const double highest = std::max(minElevation, profile.HighestBetween(from.azimuth, to.azimuth));
+        const double highest = std::max(minElevation, profile.HighestBetween(span.from.azimuth, span.to.azimuth));
         // The elevation seen from a station has no dip between two times
         // along a flight: its lowest is at one end of the span.
-        if (std::min(from.apparent, to.apparent) >= highest - kProfileSlack)
+        if (std::min(span.from.apparent, span.to.apparent) >= highest - kProfileSlack)
             continue;
-        const double limitFrom = from.apparent - from.clearance;
-        const double limitTo = to.apparent - to.clearance;
-        const bool oneStretch = highest <= std::max(limitFrom, limitTo) + kProfileSlack;
-        if (to.clearance < 0 && oneStretch) {
-            // Clear at one end, hidden at the other, the profile no higher
-            // between: regula falsi (Illinois) closes on the crossing.
-            Sighting lo = from, hi = to;
-            double valueLo = lo.clearance, valueHi = hi.clearance;
-            int stale = 0;
-            for (int step = 0; step < kMostProfileSteps && hi.t - lo.t > kProfileSettledSeconds; ++step) {
-                const double t = lo.t + (hi.t - lo.t) * valueLo / (valueLo - valueHi);
-                const Sighting at = SightAt(end, flight, t);
-                if (at.clearance >= 0) {
-                    lo = at;
-                    valueLo = at.clearance;
-                    if (stale == -1)
-                        valueHi /= 2;
-                    stale = -1;
-                } else {
-                    hi = at;
-                    valueHi = at.clearance;
-                    if (stale == 1)
-                        valueLo /= 2;
-                    stale = 1;
-                }
-            }
-            return lo.t + (hi.t - lo.t) * valueLo / (valueLo - valueHi);
-        }
-        if (to.t - from.t <= kProfileShortestSpan) {
-            if (to.clearance < 0)
-                return from.t + (to.t - from.t) * from.clearance / (from.clearance - to.clearance);
+        const double limitFrom = span.from.apparent - span.from.clearance;
+        const double limitTo = span.to.apparent - span.to.clearance;
+        // Clear at one end, hidden at the other, the profile no higher
+        // between: the crossing is the one.
+        if (span.to.clearance < 0 && highest <= std::max(limitFrom, limitTo) + kProfileSlack)
+            return CrossingIn(end, flight, span.from, span.to).t;
+        if (span.to.t - span.from.t <= kProfileShortestSpan) {
+            if (span.to.clearance < 0)
+                return CrossingIn(end, flight, span.from, span.to).t;
             continue;
         }
         // Split: at the secant's guess when the span ends hidden, in the
         // middle otherwise.
         double share = 0.5;
-        if (to.clearance < 0)
-            share = std::clamp(from.clearance / (from.clearance - to.clearance), kProfileLeastShare,
+        if (span.to.clearance < 0)
+            share = std::clamp(span.from.clearance / (span.from.clearance - span.to.clearance), kProfileLeastShare,
                                1 - kProfileLeastShare);
-        const Sighting middle = SightAt(end, flight, from.t + (to.t - from.t) * share);
+        const Sighting middle = SightAt(end, flight, span.from.t + (span.to.t - span.from.t) * share);
         if (middle.clearance >= 0 && top < std::size(stack))
-            stack[top++] = {middle, to};
+            stack[top++] = {middle, span.to};
         if (top < std::size(stack))
-            stack[top++] = {from, middle};
+            stack[top++] = {span.from, middle};
     }
-    return until;
+    return std::nullopt;
+}
+
+double PathGeometry::HorizonExit(const End& end, const Flight& flight, double until) const
+{
+    const Sighting start = SightAt(end, flight, 0);
+    if (start.clearance < 0)
+        return 0;
+    const Sighting last = SightAt(end, flight, until);
+    if (last.clearance >= 0)
+        return FirstHidden(end, flight, start, last).value_or(until);
+    // Hidden at the end: a crossing found first, the shortest way, and then
+    // only the flight before it searched for an earlier one. Near the
+    // crossing the profile mostly runs one way, which passes long spans.
+    const Sighting crossing = CrossingIn(end, flight, start, last);
+    return FirstHidden(end, flight, start, crossing).value_or(crossing.t);
 }
 
 double PathGeometry::ExitGuess(const End& end, const Flight& flight) const

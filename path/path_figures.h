@@ -128,6 +128,12 @@ private:
     // The first time before `until` at which `end`'s profile hides the
     // aircraft, or `until`.
     double HorizonExit(const End& end, const Flight& flight, double until) const;
+    // The first time in a span at which it is hidden, or none.
+    std::optional<double> FirstHidden(const End& end, const Flight& flight, const Sighting& from,
+                                      const Sighting& to) const;
+    // A crossing from clear at `lo` to hidden at `hi`: its last clear
+    // sighting, at the time of the crossing.
+    Sighting CrossingIn(const End& end, const Flight& flight, Sighting lo, Sighting hi) const;
     // Seconds until the aircraft's elevation at `end` drops below the lowest
     // that counts, up to kPathHorizonSeconds: the closed-form guess, and the
     // exact time near it by Newton's steps, or failing them by a bracket.

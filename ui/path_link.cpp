@@ -19,6 +19,18 @@
 namespace {
 
 constexpr int kFollowedRefreshMs = 1000;
+// The silhouette's points lie at most this far apart, degrees: the sky's
+// scale bends the straight stretches of a sparse profile.
+constexpr double kOutlineStep = 1.0;
+
+std::vector<SkyAngles> SkyOutline(const PathWatch& watch)
+{
+    std::vector<SkyAngles> outline;
+    if (const auto& profile = watch.OwnHorizon().Profile())
+        for (const HorizonPoint& p : profile->Outline(kOutlineStep))
+            outline.push_back({p.azimuth, p.elevation});
+    return outline;
+}
 
 } // namespace
 
@@ -94,6 +106,9 @@ void PathLink::Refresh()
     for (const PathRow& row : watch_.Ranked())
         bothEnds.insert(row.aircraft.number);
     form_.sky().SetPathMarks(watch_.DxAzimuth(), std::move(bothEnds));
+    form_.sky().SetHorizon(SkyOutline(watch_), [this](double azimuth, double elevation, double distance) {
+        return watch_.BehindOwnHorizon(azimuth, elevation, distance);
+    });
     if (window_->isVisible())
         window_->Show(watch_.StatusText(), watch_.Ranked(), watch_.Options().frequencyMHz > 0);
 }

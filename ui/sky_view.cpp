@@ -23,6 +23,7 @@ const QColor kChosenColour = Rgb(kSkyChosenColour);
 const QColor kScatterColour = Rgb(kSkyScatterColour);
 const QColor kRotatorColour = Rgb(kSkyRotatorColour);
 const QColor kDxColour = Rgb(kSkyDxColour);
+const QColor kHorizonColour = Rgb(kSkyHorizonColour);
 
 const QString kAboutView = QStringLiteral("Aircraft by azimuth and elevation.");
 const QString kAboutKeys = QStringLiteral("Arrow keys move between aircraft, Enter chooses one.");
@@ -104,6 +105,18 @@ void SkyView::setPath(std::optional<double> dxAzimuth, QSet<int> bothEnds)
     update();
 }
 
+void SkyView::setHorizon(std::vector<SkyAngles> outline)
+{
+    const auto same = [](const SkyAngles& a, const SkyAngles& b) {
+        return a.azimuth == b.azimuth && a.elevation == b.elevation;
+    };
+    if (std::equal(outline.begin(), outline.end(), horizon_.begin(), horizon_.end(), same))
+        return;
+    horizon_ = std::move(outline);
+    DrawBackground();
+    update();
+}
+
 void SkyView::DescribeForReaders()
 {
     QString text = kAboutView;
@@ -175,6 +188,30 @@ void SkyView::DrawBackground()
     QColor line = palette().color(QPalette::Text);
     QColor faint = line;
     faint.setAlpha(70);
+
+    // The horizon's silhouette under the rings: the profile inward, the rim
+    // back around.
+    if (horizon_.size() >= 2) {
+        QPainterPath ground;
+        bool first = true;
+        for (const SkyAngles& at : horizon_) {
+            if (const auto p = SkyPointOf(frame_, at.azimuth, at.elevation)) {
+                if (first)
+                    ground.moveTo(p->x, p->y);
+                else
+                    ground.lineTo(p->x, p->y);
+                first = false;
+            }
+        }
+        QPainterPath rim;
+        rim.addEllipse(centre, r, r);
+        QColor fill = kHorizonColour;
+        fill.setAlpha(kSkyHorizonAlpha);
+        // Ground is what lies between the rim and the profile.
+        painter.fillPath(rim.subtracted(ground), fill);
+        painter.setPen(QPen(kHorizonColour, 1.5));
+        painter.drawPath(ground);
+    }
 
     painter.setPen(QPen(line, 1.5));
     painter.drawEllipse(centre, r, r);
@@ -276,7 +313,7 @@ void SkyView::DrawMarkers(QPainter& painter)
             chosenIndex = placement_.drawnIndex[k]; // drawn last, on top
             continue;
         }
-        const QColor& colour = p.belowHorizon ? dimmed : text;
+        const QColor& colour = p.belowHorizon || aircraft_[i].hidden ? dimmed : text;
         painter.fillRect(QRectF(p.x - kSkyPointRadius, p.y - kSkyPointRadius, 2 * kSkyPointRadius, 2 * kSkyPointRadius), colour);
         double labelGap = kSkyPointRadius;
         if (bothEnds_.contains(aircraft_[i].number)) {
@@ -294,7 +331,7 @@ void SkyView::DrawMarkers(QPainter& painter)
         const SkyPoint& p = *placement_.points[static_cast<std::size_t>(chosenIndex)];
         const QPointF at(p.x, p.y);
         QColor colour = kChosenColour;
-        if (p.belowHorizon)
+        if (p.belowHorizon || aircraft_[static_cast<std::size_t>(chosenIndex)].hidden)
             colour.setAlpha(160);
         painter.setPen(QPen(colour, 2));
         painter.setBrush(colour);

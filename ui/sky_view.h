@@ -24,6 +24,7 @@ struct SkyAircraft {
     double azimuth = 0;   // degrees
     double elevation = 0; // degrees
     QString line;       // its track-list line, for screen readers
+    bool hidden = false;  // behind the own station's horizon: drawn dimmed
 };
 
 // The sky as seen from the station: azimuth around, elevation inward (see
@@ -51,6 +52,10 @@ public:
     // aircraft that both stations see.
     void setPath(std::optional<double> dxAzimuth, QSet<int> bothEnds);
     void setRange(SkyRange range);
+    // The own station's horizon profile as (azimuth, elevation) pairs around
+    // the circle, drawn as a silhouette from the rim; empty for none.
+    void setHorizon(std::vector<SkyAngles> outline);
+    const std::vector<SkyAngles>& horizon() const { return horizon_; }
 
     SkyRange range() const { return frame_.range; }
     int count() const { return static_cast<int>(aircraft_.size()); }
@@ -107,6 +112,7 @@ private:
     std::optional<SkyAngles> rotator_;
     std::optional<double> dxAzimuth_;
     QSet<int> bothEnds_;
+    std::vector<SkyAngles> horizon_;
     SkyFrame frame_;
     QPixmap background_;
     std::vector<SkyRingLabel> ringLabels_;
