@@ -63,10 +63,10 @@ PathDialog::PathDialog(const PathSettings& settings, const StationState& own, QW
     form->addRow(QStringLiteral("Lowest &elevation (\u00B0):"), minElevation_);
     form->addRow(QStringLiteral("&Frequency (MHz):"), frequency_);
     form->addRow(autoFollow_);
-    form->addRow(QStringLiteral("Ho&rizon file:"), FileField(horizon_, QStringLiteral("&Browse..."),
-                                                              QStringLiteral("Your station's horizon profile")));
-    form->addRow(QStringLiteral("DX hori&zon file:"), FileField(dxHorizon_, QStringLiteral("Bro&wse..."),
-                                                                 QStringLiteral("The DX station's horizon profile")));
+    FileRow(*form, QStringLiteral("Ho&rizon file:"), horizon_, QStringLiteral("&Browse..."),
+            QStringLiteral("Your station's horizon profile"));
+    FileRow(*form, QStringLiteral("DX hori&zon file:"), dxHorizon_, QStringLiteral("Bro&wse..."),
+            QStringLiteral("The DX station's horizon profile"));
     form->addRow(QStringLiteral("Refraction &k:"), refraction_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto* layout = new QVBoxLayout(this);
@@ -102,27 +102,26 @@ PathSettings PathDialog::Settings() const
     return settings;
 }
 
-QWidget* PathDialog::FileField(QLineEdit* edit, const QString& button, const QString& caption)
+void PathDialog::FileRow(QFormLayout& form, const QString& label, QLineEdit* edit, const QString& button,
+                         const QString& caption)
 {
-    auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    edit->setParent(row);
-    layout->addWidget(edit);
+    auto* name = new QLabel(label, this);
     // The label's mnemonic leads into the text.
-    row->setFocusProxy(edit);
-    auto* browse = new QPushButton(button, row);
+    name->setBuddy(edit);
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit);
+    auto* browse = new QPushButton(button, this);
     browse->setObjectName(edit->objectName() + QStringLiteral("Browse"));
     browse->setAutoDefault(false);
     browse->setAccessibleDescription(QStringLiteral("Choose the file: ") + caption);
-    layout->addWidget(browse);
+    row->addWidget(browse);
+    form.addRow(name, row);
     connect(browse, &QPushButton::clicked, this, [this, edit, caption] {
-        const QString chosen = QFileDialog::getOpenFileName(this, caption, edit->text(),
-                                                            QStringLiteral("Horizon profiles (*.hrz *.txt *.csv);;All files (*)"));
+        const QString chosen = QFileDialog::getOpenFileName(
+            this, caption, edit->text(), QStringLiteral("Horizon profiles (*.hrz *.txt *.csv);;All files (*)"));
         if (!chosen.isEmpty())
             edit->setText(chosen);
     });
-    return row;
 }
 
 QString PathDialog::StatusText() const { return status_->text(); }

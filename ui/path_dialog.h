@@ -7,6 +7,7 @@
 #include "station_state.h"
 
 class QCheckBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 
@@ -31,8 +32,10 @@ signals:
 
 private:
     void ShowStatus();
-    // A line edit for a file's path with a "Browse..." button beside it.
-    QWidget* FileField(QLineEdit* edit, const QString& button, const QString& caption);
+    // A row of the form: a line edit for a file's path with a "Browse..."
+    // button beside it that opens the file chooser.
+    void FileRow(QFormLayout& form, const QString& label, QLineEdit* edit, const QString& button,
+                 const QString& caption);
 
     StationState own_;
     QLineEdit* locator_;

@@ -2,12 +2,14 @@
 // loopback: the "Path" window lists the aircraft both stations see, best
 // first, and chooses as the track-number field does; the sky view marks
 // them; the DX station's dialog keeps what was typed and says why a value
-// cannot be used; auto-follow chooses after a poll.
+// cannot be used; auto-follow chooses after a poll; a horizon profile hides
+// what stands behind it from the list, from auto-follow and in the sky.
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -481,6 +483,119 @@ private slots:
         QCOMPARE(trackNr->text(), QStringLiteral("3"));
         QCOMPARE(session.form->path().watch().Ranked().size(), std::size_t{0});
         QCOMPARE(session.Published(), std::string(kResetValue));
+    }
+
+    // A narrow peak at 17.4 degrees hides AAA111 (at 17.42 from the own
+    // station), the best of the path without it, and nothing else.
+    void aProfileHidesTheBestAircraftFromTheListAndFromAutoFollow()
+    {
+        WindowSession session(PathSettingsFor(*receiver, "AutoFollow=1\r\nHorizon=peak.hrz\r\n"));
+        {
+            QFile peak(session.Path("peak.hrz"));
+            QVERIFY(peak.open(QIODevice::WriteOnly));
+            peak.write("# a mast on the ridge\nazimuth;elevation\n0;0\n16.8;0\n17.4;4\n18.0;0\n");
+        }
+        QVERIFY(session.Show());
+        QVERIFY(OpenPath(session));
+        PathWindow& path = PathOf(session);
+        // Data requests on: a poll, auto-follow's choice and its poll.
+        session.Click("Memo1");
+        QCOMPARE(Polls(), std::size_t{2});
+        // Listed: the other two the DX also sees; followed: the best of them.
+        QCOMPARE(session.Lines("Memo2").size(), 4);
+        QCOMPARE(path.rowCount(), 2);
+        for (int row = 0; row < path.rowCount(); ++row)
+            QVERIFY(Cell(path, row, 0) != QStringLiteral("AAA111"));
+        QCOMPARE(Cell(path, 0, 0), QStringLiteral("BBB222"));
+        QCOMPARE(session.Child<QLineEdit>("Edit7")->text(), QStringLiteral("2"));
+        QVERIFY2(session.Published().rfind("BBB222/", 0) == 0, session.Published().c_str());
+        QVERIFY2(path.statusText().endsWith(QStringLiteral(". Horizon: peak.hrz. DX horizon: none.")),
+                 qPrintable(path.statusText()));
+
+        // The sky: the silhouette, and the hidden one dimmed.
+        QVERIFY(OpenSky(session));
+        SkyView& sky = SkyOf(session);
+        QVERIFY(sky.horizon().size() > 360);
+        for (int i = 0; i < sky.count(); ++i)
+            QCOMPARE(sky.aircraftAt(i).hidden, sky.aircraftAt(i).callSign == QStringLiteral("AAA111"));
+
+        // The file spoilt while running: read again at the next poll, the
+        // path falls back to the lowest elevation and says why; AAA111 is
+        // back in the list, and the followed one, still seen, stays.
+        {
+            QFile peak(session.Path("peak.hrz"));
+            QVERIFY(peak.open(QIODevice::WriteOnly));
+            peak.write("0;0\n16.8;0\n17.4;x\n18.0;0\n");
+        }
+        QFile(session.Path("peak.hrz")).setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                                     QFileDevice::FileModificationTime);
+        Poll(session);
+        QCOMPARE(path.rowCount(), 3);
+        QCOMPARE(Cell(path, 0, 0), QStringLiteral("AAA111"));
+        QVERIFY2(path.statusText().endsWith(QStringLiteral(
+                     ". Horizon file \"peak.hrz\", line 3: \"x\" is not an elevation. Your end counts the lowest "
+                     "elevation alone. DX horizon: none.")),
+                 qPrintable(path.statusText()));
+        QVERIFY2(session.Published().rfind("BBB222/", 0) == 0, session.Published().c_str());
+        QTRY_VERIFY(sky.horizon().empty());
+    }
+
+    // The dialog's horizon fields: reached by their mnemonics, each with its
+    // summary under the path's line, kept at OK.
+    void theDialogSummarisesEachHorizon()
+    {
+        QString ini;
+        {
+            WindowSession session(PathSettingsFor(*receiver));
+            {
+                QFile file(session.Path("ridge.txt"));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("0 1\n90 2.5\n192 8.4\n270 3\n");
+            }
+            QVERIFY(session.Show());
+            session.Click("Memo1");
+            QVERIFY(OpenPath(session));
+            PathWindow& path = PathOf(session);
+            QTest::mouseClick(path.findChild<QPushButton*>("PathDxStation"), Qt::LeftButton);
+            PathDialog* dialog = session.form->path().dialog();
+            QVERIFY(dialog);
+            QTRY_VERIFY(QTest::qWaitForWindowActive(dialog));
+            const struct {
+                Qt::Key mnemonic;
+                const char* field;
+                const char* typed;
+            } fields[] = {{Qt::Key_R, "PathHorizon", "ridge.txt"},
+                          {Qt::Key_Z, "PathDxHorizon", "none.txt"},
+                          {Qt::Key_K, "PathRefraction", "4/3"}};
+            for (const auto& f : fields) {
+                auto* field = dialog->findChild<QLineEdit*>(f.field);
+                // Each label's mnemonic leads to its field.
+                bool labelled = false;
+                for (QLabel* label : dialog->findChildren<QLabel*>())
+                    labelled = labelled || (label->buddy() == field &&
+                                            QKeySequence::mnemonic(label->text()) == QKeySequence(Qt::ALT | f.mnemonic));
+                QVERIFY2(labelled, f.field);
+                field->selectAll();
+                QTest::keyClicks(field, QLatin1String(f.typed));
+            }
+            const QStringList lines = dialog->StatusText().split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), 3);
+            QVERIFY2(lines[0].startsWith(QStringLiteral("DX JO62QM: ")) &&
+                         lines[0].endsWith(QStringLiteral("Refraction k = 1.333.")),
+                     qPrintable(lines[0]));
+            QCOMPARE(lines[1], QStringLiteral("Horizon: 4 points, highest 8.4\u00B0 at 192\u00B0"));
+            QCOMPARE(lines[2], QStringLiteral("Horizon file \"none.txt\" was not found."));
+            QVERIFY(dialog->findChild<QPushButton*>("PathHorizonBrowse"));
+            QVERIFY(dialog->findChild<QPushButton*>("PathDxHorizonBrowse"));
+            QTest::keyClick(dialog->findChild<QLineEdit*>("PathRefraction"), Qt::Key_Enter);
+            QTRY_VERIFY(!session.form->path().dialog());
+            QVERIFY(session.form->close());
+            QFile file(session.Path("Avistrel.ini"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            ini = QString::fromLatin1(file.readAll());
+        }
+        QVERIFY2(ini.endsWith(QStringLiteral("\r\nHorizon=ridge.txt\r\nDxHorizon=none.txt\r\nPathRefraction=4/3\r\n")),
+                 qPrintable(ini));
     }
 };
 

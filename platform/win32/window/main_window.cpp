@@ -647,8 +647,12 @@ void TForm1::ShowLists()
     if (path_)
         path_->Refresh();
     if (sky_) {
-        if (path_)
+        if (path_) {
             sky_->SetPath(path_->DxAzimuth(), path_->BothEnds());
+            sky_->SetHorizon(path_->HorizonOutline(), [this](double azimuth, double elevation, double distance) {
+                return path_->watch().BehindOwnHorizon(azimuth, elevation, distance);
+            });
+        }
         sky_->Refresh(trackLines_.Lines());
     }
 }

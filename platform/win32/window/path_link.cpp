@@ -99,6 +99,17 @@ void PathLink::ShowStatus()
     indicators_.Set(part_, "DX", watch_.StatusText(), condition);
 }
 
+std::vector<SkyAngles> PathLink::HorizonOutline() const
+{
+    // The sky's scale bends the straight stretches of a sparse profile:
+    // points at most a degree apart.
+    std::vector<SkyAngles> outline;
+    if (const auto& profile = watch_.OwnHorizon().Profile())
+        for (const HorizonPoint& p : profile->Outline(1.0))
+            outline.push_back({p.azimuth, p.elevation});
+    return outline;
+}
+
 std::vector<int> PathLink::BothEnds() const
 {
     std::vector<int> numbers;

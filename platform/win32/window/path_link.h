@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "path_watch.h"
+#include "sky_mapping.h"
 #include "path_window.h"
 #include "status_indicators.h"
 
@@ -52,6 +53,9 @@ public:
     // and the track numbers of the aircraft seen from both ends.
     std::optional<double> DxAzimuth() const { return watch_.DxAzimuth(); }
     std::vector<int> BothEnds() const;
+    // The own station's horizon for the sky view: its outline as
+    // (azimuth, elevation) pairs, empty for none.
+    std::vector<SkyAngles> HorizonOutline() const;
 
 private:
     double Now() const;

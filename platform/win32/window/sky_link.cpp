@@ -84,6 +84,7 @@ void SkyLink::Fill()
             mark.elevation = predicted_->elevation;
         }
         mark.seenFromBoth = std::binary_search(bothEnds_.begin(), bothEnds_.end(), record.number);
+        mark.hidden = behind_ && behind_(mark.azimuth, mark.elevation, record.distance);
         if (record.number > 0 && static_cast<std::size_t>(record.number) <= trackLines.size())
             mark.line = Wide(trackLines[static_cast<std::size_t>(record.number) - 1]);
     }
@@ -93,6 +94,13 @@ void SkyLink::Fill()
     const TLookAngles scatter = LookAngleValues(st.QthLat, st.QthLon, st.QthAlt, st.ScatterLat, st.ScatterLon, 0);
     view.SetScatterAzimuth(scatter.azimuth);
     view.SetDxAzimuth(dxAzimuth_);
+    view.SetHorizon(horizon_);
+}
+
+void SkyLink::SetHorizon(std::vector<SkyAngles> outline, Behind behind)
+{
+    horizon_ = std::move(outline);
+    behind_ = std::move(behind);
 }
 
 void SkyLink::SetPath(std::optional<double> dxAzimuth, std::vector<int> bothEnds)

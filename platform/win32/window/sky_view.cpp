@@ -22,6 +22,9 @@ constexpr COLORREF kChosenColour = Rgb(kSkyChosenColour);
 constexpr COLORREF kScatterColour = Rgb(kSkyScatterColour);
 constexpr COLORREF kRotatorColour = Rgb(kSkyRotatorColour);
 constexpr COLORREF kDxColour = Rgb(kSkyDxColour);
+constexpr COLORREF kHorizonColour = Rgb(kSkyHorizonColour);
+// The rim as a polygon for the silhouette's fill: corners this many degrees apart.
+constexpr int kRimStepDegrees = 2;
 
 COLORREF Blend(COLORREF ink, COLORREF paper, int alpha)
 {
@@ -186,6 +189,19 @@ void SkyView::SetDxAzimuth(std::optional<double> azimuth)
         InvalidateRect(view_, nullptr, FALSE);
 }
 
+void SkyView::SetHorizon(std::vector<SkyAngles> outline)
+{
+    const auto same = [](const SkyAngles& a, const SkyAngles& b) {
+        return a.azimuth == b.azimuth && a.elevation == b.elevation;
+    };
+    if (std::equal(outline.begin(), outline.end(), horizon_.begin(), horizon_.end(), same))
+        return;
+    horizon_ = std::move(outline);
+    DrawBackground();
+    if (view_)
+        InvalidateRect(view_, nullptr, FALSE);
+}
+
 void SkyView::SetRange(SkyRange range)
 {
     if (frame_.range == range)
@@ -281,9 +297,31 @@ void SkyView::DrawBackground()
     SetBkMode(dc, TRANSPARENT);
 
     if (frame_.radius > 0) {
-        const Selected hollow(dc, GetStockObject(NULL_BRUSH), false);
         const DPoint centre{frame_.centreX, frame_.centreY};
         const double r = frame_.radius;
+        // The horizon's silhouette under the rings: the ground between the
+        // rim and the profile, filled by the alternate rule.
+        if (horizon_.size() >= 2) {
+            std::vector<POINT> corners;
+            for (int az = 0; az < 360; az += kRimStepDegrees) {
+                const double a = az * std::numbers::pi / 180.0;
+                corners.push_back({Round(centre.x + r * std::sin(a)), Round(centre.y - r * std::cos(a))});
+            }
+            const INT rimCount = static_cast<INT>(corners.size());
+            for (const SkyAngles& at : horizon_)
+                if (const auto p = SkyPointOf(frame_, at.azimuth, at.elevation))
+                    corners.push_back({Round(p->x), Round(p->y)});
+            const INT counts[2] = {rimCount, static_cast<INT>(corners.size()) - rimCount};
+            if (counts[1] >= 2) {
+                const Selected noPen(dc, GetStockObject(NULL_PEN), false);
+                const Selected brush(dc, CreateSolidBrush(Blend(kHorizonColour, paper, kSkyHorizonAlpha)));
+                SetPolyFillMode(dc, ALTERNATE);
+                PolyPolygon(dc, corners.data(), counts, 2);
+                const Selected pen(dc, SolidPen(kHorizonColour, 2));
+                Polyline(dc, corners.data() + rimCount, counts[1]);
+            }
+        }
+        const Selected hollow(dc, GetStockObject(NULL_BRUSH), false);
         {
             const Selected pen(dc, SolidPen(line, 2));
             Circle(dc, centre, r);
@@ -428,7 +466,7 @@ void SkyView::DrawMarks(HDC dc) const
             chosenIndex = placement_.drawnIndex[k]; // drawn last, on top
             continue;
         }
-        const COLORREF colour = p.belowHorizon ? dimmed : text;
+        const COLORREF colour = p.belowHorizon || aircraft_[i].hidden ? dimmed : text;
         const RECT dot{Round(p.x - kSkyPointRadius), Round(p.y - kSkyPointRadius), Round(p.x + kSkyPointRadius),
                        Round(p.y + kSkyPointRadius)};
         const HBRUSH brush = CreateSolidBrush(colour);
@@ -448,7 +486,8 @@ void SkyView::DrawMarks(HDC dc) const
     if (chosenIndex >= 0) {
         const SkyPoint& p = *placement_.points[static_cast<std::size_t>(chosenIndex)];
         const DPoint at{p.x, p.y};
-        const COLORREF colour = p.belowHorizon ? Blend(kChosenColour, paper, kChosenBelowAlpha) : kChosenColour;
+        const bool dim = p.belowHorizon || aircraft_[static_cast<std::size_t>(chosenIndex)].hidden;
+        const COLORREF colour = dim ? Blend(kChosenColour, paper, kChosenBelowAlpha) : kChosenColour;
         const Selected pen(dc, SolidPen(colour, 2));
         {
             const Selected brush(dc, CreateSolidBrush(colour));

@@ -18,6 +18,7 @@ struct SkyMark {
     double elevation = 0; // degrees
     std::wstring line;    // its track-list line, for screen readers
     bool seenFromBoth = false; // by the DX station too: ringed in the DX colour
+    bool hidden = false;       // behind the own station's horizon: drawn dimmed
 };
 
 inline constexpr const wchar_t* kSkyViewClassName = L"AvistrelSkyView";
@@ -54,6 +55,10 @@ public:
     // Direction of the DX station; empty while the path is off.
     void SetDxAzimuth(std::optional<double> azimuth);
     void SetRange(SkyRange range);
+    // The own station's horizon profile as (azimuth, elevation) pairs around
+    // the circle, drawn as a silhouette from the rim; empty for none.
+    void SetHorizon(std::vector<SkyAngles> outline);
+    const std::vector<SkyAngles>& Horizon() const { return horizon_; }
     // Called with a chosen aircraft's number.
     void OnChoose(Chooser chooser) { chooser_ = std::move(chooser); }
     // Keys the window around the view acts on (F2, Tab); true when taken.
@@ -92,6 +97,7 @@ private:
     std::optional<double> scatterAzimuth_;
     std::optional<SkyAngles> rotator_;
     std::optional<double> dxAzimuth_;
+    std::vector<SkyAngles> horizon_;
     SkyFrame frame_;
     int width_ = 0;
     int height_ = 0;
