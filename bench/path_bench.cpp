@@ -94,14 +94,15 @@ std::string HillsFile(const char* name, double minElevation, double phase)
 // The argument: the lowest elevation that counts, in tenths of a degree. At
 // 0 the two ends share only the middle of the box; at -1 degree (stations on
 // hills) most of it, and every one of those has its common view worked out.
-// The second: 1 with the hills below at both ends and k = 4/3.
+// The second: 1 with the hills below at both ends, 2 with them and k = 4/3.
 void BM_PathFiguresPoll(benchmark::State& state)
 {
     const double minElevation = static_cast<double>(state.range(0)) / 10;
     PathSight sight;
-    if (state.range(1) == 1)
+    if (state.range(1) >= 1)
         sight = PathSight{std::make_shared<const HorizonProfile>(Hills(minElevation, 0.0)),
-                          std::make_shared<const HorizonProfile>(Hills(minElevation, 2.0)), 4.0 / 3.0};
+                          std::make_shared<const HorizonProfile>(Hills(minElevation, 2.0)),
+                          state.range(1) == 2 ? 4.0 / 3.0 : 1.0};
     const PathGeometry geometry(Line(), kOwn, kDx, minElevation, kFrequencyHz, sight);
     const std::vector<AircraftRecord> poll = Poll();
     std::size_t both = 0, ahead = 0;
@@ -124,12 +125,15 @@ BENCHMARK(BM_PathFiguresPoll)
     ->Args({-10, 0})
     ->Args({0, 1})
     ->Args({-10, 1})
+    ->Args({0, 2})
+    ->Args({-10, 2})
     ->Unit(benchmark::kMillisecond);
 
 // What a poll costs the window: every aircraft's figures, on both cores, and
 // the ranking, measured as time on the clock. The DX is JN19HH, whose centre
 // lies 1.5 km from the DX above. The second argument: 1 with a 3,600-point
-// horizon at each end and standard refraction, 0 without either.
+// horizon at each end, 0 without; 2 with them and k = 4/3, which also
+// admits more aircraft.
 void BM_PathWatchUpdate(benchmark::State& state)
 {
     StationState own;
@@ -139,11 +143,12 @@ void BM_PathWatchUpdate(benchmark::State& state)
     PathWatch watch;
     const std::string minElevation = state.range(0) == 0 ? "0.0" : "-1.0";
     PathSettings settings{"JN19HH", "120", minElevation, "144.300", "0"};
-    if (state.range(1) == 1) {
+    if (state.range(1) >= 1) {
+        if (state.range(1) == 2)
+            settings.refraction = "4/3";
         const double lowest = static_cast<double>(state.range(0)) / 10.0;
         settings.horizon = HillsFile("avistrel-bench-own.hrz", lowest, 0.0);
         settings.dxHorizon = HillsFile("avistrel-bench-dx.hrz", lowest, 2.0);
-        settings.refraction = "4/3";
     }
     watch.Configure(settings);
     const std::vector<AircraftRecord> poll = Poll();
@@ -161,6 +166,8 @@ BENCHMARK(BM_PathWatchUpdate)
     ->Args({-10, 0})
     ->Args({0, 1})
     ->Args({-10, 1})
+    ->Args({0, 2})
+    ->Args({-10, 2})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

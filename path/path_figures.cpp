@@ -343,9 +343,13 @@ std::optional<double> PathGeometry::FirstHidden(const End& end, const Flight& fl
     return std::nullopt;
 }
 
-double PathGeometry::HorizonExit(const End& end, const Flight& flight, double until) const
+double PathGeometry::HorizonExit(const End& end, const Flight& flight, double until, const TLookAngles& now) const
 {
-    const Sighting start = SightAt(end, flight, 0);
+    // Now, from the look angles the seen test took.
+    Sighting start{};
+    start.apparent = now.elevation + now.distance * kMetresPerKilometre * liftPerMetre_ * kDegreesPerRadian;
+    start.azimuth = now.azimuth;
+    start.clearance = start.apparent - end.sight->Limit(now.azimuth);
     if (start.clearance < 0)
         return 0;
     const Sighting last = SightAt(end, flight, until);
@@ -638,9 +642,11 @@ PathFigures PathGeometry::FiguresOf(const AircraftRecord& a) const
                                               unused));
         }
         // The profiles hide it no later than the floors do.
-        for (const End* end : {&own_, &dx_})
-            if (end->profiled && exit > 0)
-                exit = std::min(exit, HorizonExit(*end, flight, exit));
+        const TLookAngles ownNow{a.azimuth, a.elevation, a.distance};
+        if (own_.profiled && exit > 0)
+            exit = std::min(exit, HorizonExit(own_, flight, exit, ownNow));
+        if (dx_.profiled && exit > 0)
+            exit = std::min(exit, HorizonExit(dx_, flight, exit, f.dx));
         f.commonViewSeconds = exit;
     }
 

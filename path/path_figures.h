@@ -126,8 +126,8 @@ private:
     double FloorMarginAt(const End& end, const Flight& flight, double t) const;
     Sighting SightAt(const End& end, const Flight& flight, double t) const;
     // The first time before `until` at which `end`'s profile hides the
-    // aircraft, or `until`.
-    double HorizonExit(const End& end, const Flight& flight, double until) const;
+    // aircraft, or `until`; `now` is its look angles from that end.
+    double HorizonExit(const End& end, const Flight& flight, double until, const TLookAngles& now) const;
     // The first time in a span at which it is hidden, or none.
     std::optional<double> FirstHidden(const End& end, const Flight& flight, const Sighting& from,
                                       const Sighting& to) const;

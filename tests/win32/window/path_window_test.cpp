@@ -11,7 +11,9 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -27,6 +29,7 @@
 #include "path_window.h"
 #include "readsb_answers.h"
 #include "sky_link.h"
+#include "sky_view.h"
 #include "sky_window.h"
 #include "window_ids.h"
 #include "wide_text.h"
@@ -608,8 +611,11 @@ TEST_F(PathWindowTest, TheDxDialogSaysWhyAndOnlyOkChangesThePath)
         EXPECT_EQ(Utf8Text(GetDlgItem(dialog, kIdPathDialogStatus)), onText);
         EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kIdPathDxLocator));
         // Tab goes through the fields in their order, then OK and Cancel.
-        const int order[] = {kIdPathDxLocator, kIdPathDxHeight, kIdPathMinElevation, kIdPathFrequency,
-                             kIdPathAutoFollow, IDOK, IDCANCEL, kIdPathDxLocator};
+        const int order[] = {kIdPathDxLocator,  kIdPathDxHeight,      kIdPathMinElevation,
+                             kIdPathFrequency,  kIdPathAutoFollow,    kIdPathHorizon,
+                             kIdPathHorizonBrowse, kIdPathDxHorizon, kIdPathDxHorizonBrowse,
+                             kIdPathRefraction, IDOK,                 IDCANCEL,
+                             kIdPathDxLocator};
         for (std::size_t i = 0; i + 1 < std::size(order); ++i)
             EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, order[i]), FALSE), GetDlgItem(dialog, order[i + 1]))
                 << "Tab after " << order[i];
@@ -734,6 +740,44 @@ TEST_F(PathWindowTest, AutoFollowChoosesTheBestAfterAPoll)
         EXPECT_EQ(published_.back(), "---/---/---/---") << "the followed aircraft is gone";
         Close();
     }
+}
+
+// A narrow peak at 14 degrees from the own station hides PTH1AB, the best of
+// the path without it: not listed, not followed by auto-follow, dimmed in
+// the sky under the silhouette. Spoilt while running, the file is read again
+// at the next poll and the path falls back to the lowest elevation.
+TEST_F(PathWindowTest, AProfileHidesTheBestAircraftFromTheListAndFromAutoFollow)
+{
+    std::ofstream("peak.hrz", std::ios::binary) << "azimuth,elevation\r\n0,0\r\n13.4,0\r\n14.0,4\r\n14.6,0\r\n";
+    TForm1& form = Open("DxLoc=JO62QM\r\nAutoFollow=1\r\nHorizon=peak.hrz\r\n");
+    SwitchOn(form);
+    OpenPath(form);
+    PostKey(form.Control(kIdEdit1), VK_F2);
+    const PathLink& link = *form.Path();
+    ASSERT_EQ(form.Path()->window().Rows().size(), 1U);
+    EXPECT_EQ(form.Path()->window().Rows()[0].text.callSign, "PTH2CD");
+    EXPECT_EQ(ListCells(ListOf(form)).size(), 1U);
+    EXPECT_EQ(form.station().state.TrackCall.str(), "PTH2CD");
+    EXPECT_EQ(published_.back().rfind("PTH2CD/", 0), 0U) << published_.back();
+    const std::string status = Utf8Text(GetDlgItem(PathOf(form), kIdPathStatus));
+    EXPECT_TRUE(status.ends_with(". Horizon: peak.hrz. DX horizon: none.")) << status;
+
+    SkyView& view = form.Sky()->window().View();
+    EXPECT_GT(view.Horizon().size(), 360U) << "the silhouette, a point a degree at least";
+    EXPECT_TRUE(link.watch().BehindOwnHorizon(14.06, 1.09, 264.5));
+
+    std::ofstream("peak.hrz", std::ios::binary) << "0,0\r\n13.4,0\r\n14.0,x\r\n14.6,0\r\n";
+    const auto written = std::filesystem::last_write_time("peak.hrz");
+    std::filesystem::last_write_time("peak.hrz", written + std::chrono::seconds(5));
+    TimerPoll(form);
+    EXPECT_EQ(form.Path()->window().Rows().size(), 2U);
+    EXPECT_EQ(form.station().state.TrackCall.str(), "PTH2CD") << "still seen from both ends: kept";
+    const std::string fallback = Utf8Text(GetDlgItem(PathOf(form), kIdPathStatus));
+    EXPECT_TRUE(fallback.ends_with(". Horizon file \"peak.hrz\", line 3: \"x\" is not an elevation. Your end counts "
+                                   "the lowest elevation alone. DX horizon: none."))
+        << fallback;
+    EXPECT_TRUE(view.Horizon().empty());
+    DeleteFileA("peak.hrz");
 }
 
 // The sky view: a ring of the DX colour around each aircraft seen from both
