@@ -114,7 +114,7 @@ void PathDialog::Create()
         Add(WC_BUTTONW, file.button, BS_PUSHBUTTON | WS_TABSTOP, file.browse, 242, y - 1, 51, 14);
         y += 16;
     }
-    Add(WC_STATICW, "Refraction &k (1 = none, 4/3):", label, 0, 7, y + 2, 110, 8);
+    Add(WC_STATICW, "Refraction &k (1 = none):", label, 0, 7, y + 2, 110, 8);
     Add(WC_EDITW, settings_.refraction, edit, kIdPathRefraction, 120, y, 70, 12, WS_EX_CLIENTEDGE);
     y += 18;
     // What the texts give, as they are typed: the path's line, then each

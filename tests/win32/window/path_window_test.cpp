@@ -780,6 +780,36 @@ TEST_F(PathWindowTest, AProfileHidesTheBestAircraftFromTheListAndFromAutoFollow)
     DeleteFileA("peak.hrz");
 }
 
+// The dialog's horizon fields: what each file gives under the path's line,
+// the fields kept at OK.
+TEST_F(PathWindowTest, TheDxDialogSummarisesEachHorizon)
+{
+    std::ofstream("ridge.txt", std::ios::binary) << "0 1\n90 2.5\n192 8.4\n270 3\n";
+    TForm1& form = Open();
+    std::string summary;
+    ASSERT_TRUE(WithDialog(kPathDialogTitle, [&] { form.Path()->OpenDialog(); }, [&](HWND dialog) {
+        TypeInto(dialog, kIdPathHorizon, "ridge.txt");
+        TypeInto(dialog, kIdPathDxHorizon, "none.txt");
+        TypeInto(dialog, kIdPathRefraction, "4/3");
+        summary = Utf8Text(GetDlgItem(dialog, kIdPathDialogStatus));
+        SetFocus(GetDlgItem(dialog, kIdPathRefraction));
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+    }));
+    const std::size_t first = summary.find("\r\n");
+    ASSERT_NE(first, std::string::npos) << summary;
+    EXPECT_TRUE(summary.substr(0, first).ends_with(
+        ". Horizon: ridge.txt. Horizon file \"none.txt\" was not found. The DX end counts the lowest elevation "
+        "alone. Refraction k = 1.333."))
+        << summary;
+    EXPECT_EQ(summary.substr(first),
+              "\r\nHorizon: 4 points, highest 8.4\xc2\xb0 at 192\xc2\xb0\r\nHorizon file \"none.txt\" was not found.");
+    const PathSettings kept = LoadPathSettings(form.station().settings);
+    EXPECT_EQ(kept.horizon, "ridge.txt");
+    EXPECT_EQ(kept.dxHorizon, "none.txt");
+    EXPECT_EQ(kept.refraction, "4/3");
+    DeleteFileA("ridge.txt");
+}
+
 // The sky view: a ring of the DX colour around each aircraft seen from both
 // ends, none around the other, and the DX direction drawn while the path is
 // on.
