@@ -71,13 +71,15 @@ struct PathSight {
 //   other end is checked still in view then, its own time worked out when
 //   not. No stepping through the horizon. With refraction the guess takes
 //   the effective radius and the steps the apparent elevation.
-// - With a horizon profile at an end, that time is an upper bound: the
-//   flight up to it is cut in spans, and a span whose lower end's apparent
-//   elevation clears the profile's highest point over the span's azimuths
-//   is passed whole; the first span that does not is split, at the secant's
-//   guess when it ends hidden, until the first exit is bracketed within one
-//   stretch of the profile, where regula falsi closes on it. An aircraft
-//   that dips behind a peak and comes out again counts only until it dips.
+// - With a horizon profile at an end, that time is an upper bound. Hidden
+//   there, the crossing is found first (Newton's steps on the clearance from
+//   the hidden end, the profile's slope included; regula falsi when they
+//   stray). The flight before it is then cut in spans: a span whose lower
+//   end's apparent elevation clears the profile's highest point over the
+//   span's azimuths is passed whole; one that does not is split until an
+//   earlier exit is bracketed within one stretch of the profile. An
+//   aircraft that dips behind a peak and comes out again counts only until
+//   it dips.
 // - The Doppler shift comes from the velocity vector (east, north, up from
 //   ground speed, track and vertical rate) dotted with the unit vectors from
 //   each station to the aircraft, in the Earth-centred frame.

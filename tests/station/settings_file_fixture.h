@@ -65,7 +65,10 @@ const std::string kDefaultFile = "[Avistrel]\n"
                                  "DxAlt=0\n"
                                  "PathMinEl=0.0\n"
                                  "FrequencyMHz=0\n"
-                                 "AutoFollow=0\n";
+                                 "AutoFollow=0\n"
+                                 "Horizon=\n"
+                                 "DxHorizon=\n"
+                                 "PathRefraction=1\n";
 
 // Each test runs in a fresh current directory of its own.
 class SettingsFileTest : public ::testing::Test {

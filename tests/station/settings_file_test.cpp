@@ -77,7 +77,10 @@ TEST_F(SettingsFileTest, CloseStoresTheValuesNotTheFieldTexts)
                           "DxAlt=0\n"
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
-                          "AutoFollow=0\n");
+                          "AutoFollow=0\n"
+                          "Horizon=\n"
+                          "DxHorizon=\n"
+                          "PathRefraction=1\n");
 
     ProgramRun next;
     IniFileLesen(next.station);
@@ -212,6 +215,9 @@ TEST_F(SettingsFileTest, WindowsFileReadsAndKeepsItsOtherContent)
                           "PathMinEl=0.0\r\n"
                           "FrequencyMHz=0\r\n"
                           "AutoFollow=0\r\n"
+                          "Horizon=\r\n"
+                          "DxHorizon=\r\n"
+                          "PathRefraction=1\r\n"
                           "\r\n"
                           "[Log]\r\n"
                           "Qth_Lat=0\r\n");
@@ -255,7 +261,10 @@ TEST_F(SettingsFileTest, RotatorKeysKeepTheirTexts)
                           "DxAlt=0\n"
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
-                          "AutoFollow=0\n");
+                          "AutoFollow=0\n"
+                          "Horizon=\n"
+                          "DxHorizon=\n"
+                          "PathRefraction=1\n");
 }
 
 // Switched off, the rotator's address waits in a key of its own; "Rotator"
@@ -316,7 +325,10 @@ TEST_F(SettingsFileTest, PredictKeysKeepTheirTexts)
                           "DxAlt=0\n"
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
-                          "AutoFollow=0\n");
+                          "AutoFollow=0\n"
+                          "Horizon=\n"
+                          "DxHorizon=\n"
+                          "PathRefraction=1\n");
 }
 
 // The main window's place: read as written, and written after every older
@@ -339,7 +351,7 @@ TEST_F(SettingsFileTest, WindowGeometryComesAfterTheOlderKeys)
     IniFileSchreiben(run.station);
     const std::string fresh = Contents();
     EXPECT_TRUE(fresh.ends_with("PredictMaxSeconds=30\nWindowGeometry=30,40,900,500\nDxLoc=\nDxAlt=0\n"
-                                "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\n"))
+                                "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\nHorizon=\nDxHorizon=\nPathRefraction=1\n"))
         << fresh;
 }
 
@@ -395,7 +407,10 @@ TEST_F(SettingsFileTest, ServiceKeys)
                           "DxAlt=0\n"
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
-                          "AutoFollow=0\n");
+                          "AutoFollow=0\n"
+                          "Horizon=\n"
+                          "DxHorizon=\n"
+                          "PathRefraction=1\n");
     }
     // A bad poll interval does not hide a bad locator's message.
     Put("[Avistrel]\nPollSeconds=x\nScP=JN5\n");

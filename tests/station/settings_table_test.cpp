@@ -102,7 +102,8 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
              StoreRotatorSettings(s.settings, {"127.0.0.1:4533", "5.5", "2.0", "rotor.example:4600"});
              StoreSkySettings(s.settings, {"1", "10,20,640,480", "30"});
              StorePredictSettings(s.settings, {"0", "45"});
-             StorePathSettings(s.settings, {"JO62QM", "35", "1.5", "144.360", "1"});
+             StorePathSettings(s.settings,
+                               {"JO62QM", "35", "1.5", "144.360", "1", "alps.hrz", "C:\\hz\\dx.hrz", "4/3"});
          },
          "[Avistrel]\n"
          "Add=https://example.org/api/states/all?note=caf\xe9&\n"
@@ -127,7 +128,10 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
          "DxAlt=35\n"
          "PathMinEl=1.5\n"
          "FrequencyMHz=144.360\n"
-         "AutoFollow=1\n"},
+         "AutoFollow=1\n"
+         "Horizon=alps.hrz\n"
+         "DxHorizon=C:\\hz\\dx.hrz\n"
+         "PathRefraction=4/3\n"},
         {"b",
          [](Station& s) {
              s.state.QueryBase = "http://127.0.0.1:8080/states?a=b;c=d&";
@@ -166,7 +170,10 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
          "DxAlt=0\n"
          "PathMinEl=0.0\n"
          "FrequencyMHz=0\n"
-         "AutoFollow=0\n"},
+         "AutoFollow=0\n"
+         "Horizon=\n"
+         "DxHorizon=\n"
+         "PathRefraction=1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -197,7 +197,8 @@ private slots:
                                    "WindowGeometry=294,265,687,371",
                                    "DxLoc=",           "DxAlt=0",
                                    "PathMinEl=0.0",    "FrequencyMHz=0",
-                                   "AutoFollow=0"};
+                                   "AutoFollow=0",       "Horizon=",
+                                   "DxHorizon=",       "PathRefraction=1"};
         QCOMPARE(SplitLines(text.toStdString()), expected);
     }
 
@@ -612,7 +613,7 @@ private slots:
             ini = file.readAll();
         }
         QVERIFY2(ini.endsWith("\nPredictMaxSeconds=30\nWindowGeometry=120,140,900,520\nDxLoc=\nDxAlt=0\n"
-                              "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\n"),
+                              "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\nHorizon=\nDxHorizon=\nPathRefraction=1\n"),
                  ini.constData());
 
         WindowSession again(ini.toStdString());

@@ -191,10 +191,7 @@ void SkyView::SetDxAzimuth(std::optional<double> azimuth)
 
 void SkyView::SetHorizon(std::vector<SkyAngles> outline)
 {
-    const auto same = [](const SkyAngles& a, const SkyAngles& b) {
-        return a.azimuth == b.azimuth && a.elevation == b.elevation;
-    };
-    if (std::equal(outline.begin(), outline.end(), horizon_.begin(), horizon_.end(), same))
+    if (SameSkyOutline(outline, horizon_))
         return;
     horizon_ = std::move(outline);
     DrawBackground();
