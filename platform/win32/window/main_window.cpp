@@ -517,6 +517,10 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case kMsgShowLists:
         ShowLists();
         return 0;
+    case kMsgCurlChecked:
+        source_.Session().SetCurlProblem(*curlProblem_);
+        RefreshServiceStatus();
+        return 0;
     case WM_CLOSE:
         FormClose();
         return 0;

@@ -670,6 +670,48 @@ void CheckCloseDuringPoll()
     Pump(50);
 }
 
+// A curl from before 7.84 (Windows 10's first builds have 7.55.1): the
+// service indicator says so once the start's check has run, and polling
+// still lists aircraft.
+void CheckOldCurl()
+{
+    RemoveSettings("Avistrel.ini");
+    // The window before quit the message loop as it went; that is no
+    // reason for this one's poll to stop.
+    MSG quit;
+    while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    SetEnvironmentVariableA("AVISTREL_FAKE_CURL_VERSION", "7.55.1");
+    {
+        TForm1 form([](const std::string&) {});
+        if (!form.Create(GetModuleHandleA(nullptr), SW_SHOWNOACTIVATE)) {
+            Check(false, "a window with an older curl could be created");
+            SetEnvironmentVariableA("AVISTREL_FAKE_CURL_VERSION", nullptr);
+            return;
+        }
+        const std::string tooOld = "OpenSky: curl 7.55.1 is too old, 7.84 or later is needed: credits left and "
+                                   "rate-limit waits go unread";
+        const auto said = [&] { return form.Indicators().FullText(form.ServiceIndicator()); };
+        for (int waited = 0; waited < 20000 && said().rfind(tooOld, 0) != 0; waited += 50)
+            Pump(50);
+        Check(said().rfind(tooOld, 0) == 0, "the service indicator with an older curl: \"" + said() + "\"");
+        HWND memo1 = form.Control(kIdMemo1);
+        Click(memo1, 20, 20);
+        Pump(200);
+        const std::string tracks = Text(form.Control(kIdMemo2));
+        Check(tracks.find("DLH4AB") != std::string::npos && tracks.find("SWR123") != std::string::npos,
+              "polling with an older curl lists the aircraft: \"" + Printable(tracks) + "\", raw \"" +
+                  Printable(Text(form.Control(kIdMemo1))) + "\", service \"" + said() + "\"");
+        // The answer counts as one, with its report read from after it.
+        Check(said() == tooOld + "; anonymous: 400 credits a day",
+              "the indicator after a poll with an older curl: \"" + said() + "\"");
+        Click(memo1, 20, 20);
+        PostMessageA(form.Window(), WM_CLOSE, 0, 0);
+        Pump(200);
+    }
+    SetEnvironmentVariableA("AVISTREL_FAKE_CURL_VERSION", nullptr);
+}
+
 std::string ControlText(HWND control)
 {
     char text[256] = {};
@@ -778,6 +820,7 @@ int main(int argc, char** argv)
     CheckSwitchingAndEnter(form, published);
     CheckClose(form);
     CheckCloseDuringPoll();
+    CheckOldCurl();
     CheckProgram(ProgramPath(argc, argv));
 
     std::printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
