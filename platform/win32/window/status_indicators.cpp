@@ -172,9 +172,16 @@ int StatusIndicators::TextWidth(const std::string& text) const
 
 int StatusIndicators::MarkWidth(const Indicator& indicator) const
 {
-    const int icon = indicator.condition == Condition::None ? 0 : kIconRoom;
     if (!bar_)
-        return kIndicatorMinWidth + icon;
+        return kIndicatorMinWidth + (indicator.condition == Condition::None ? 0 : kIconRoom);
+    // The bar draws a part's icon as tall as the part (wine) or at the
+    // small icon size (Windows): room as wide as the part is tall.
+    RECT part{};
+    SendMessageA(bar_, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
+    const int icon = indicator.condition == Condition::None
+                         ? 0
+                         : std::max({kIconRoom, GetSystemMetrics(SM_CXSMICON) + 4,
+                                     static_cast<int>(part.bottom - part.top) + 2});
     return std::max(kIndicatorMinWidth, TextWidth(indicator.mark) + kTextPadding) + icon;
 }
 

@@ -315,7 +315,7 @@ void CheckLabelsFit(TForm1& form)
 
 // The status bar's parts, measured in its font: `parts` in all, panel 1 at
 // least 150 px and its text's width, panel 0 at most 450, each indicator at
-// least 12 px and its mark's width (with the square of a state), the last
+// least 12 px and its mark's width (after the square of a state), the last
 // part to the end.
 void CheckStatusBarWidths(HWND status, int parts)
 {
@@ -341,8 +341,13 @@ void CheckStatusBarWidths(HWND status, int parts)
           "panel 1 has " + std::to_string(panel1) + " px for \"" + partText(1) + "\":" + list);
     for (int part = 2; part < got; ++part) {
         const int width = edges[part] - edges[part - 1];
+        // A state's square is drawn as tall as the part (wine) or 16 px
+        // (Windows), in front of the mark.
         const bool square = SendMessageA(status, SB_GETICON, static_cast<WPARAM>(part), 0) != 0;
-        const int wanted = TextWidthIn(status, partText(part)) + 6 + (square ? 12 : 0);
+        RECT bounds{};
+        SendMessageA(status, SB_GETRECT, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(&bounds));
+        const int squareWidth = square ? std::max<int>(16, bounds.bottom - bounds.top) : 0;
+        const int wanted = TextWidthIn(status, partText(part)) + 6 + squareWidth;
         Check(width >= 12 && width >= wanted, "indicator " + std::to_string(part) + " \"" + partText(part) +
                                                   "\" has " + std::to_string(width) + " px, needs " +
                                                   std::to_string(wanted) + ":" + list);
