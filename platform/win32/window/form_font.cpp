@@ -1,7 +1,6 @@
 #include "form_font.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -39,12 +38,12 @@ int AverageWidth(HFONT font)
 
 } // namespace
 
-int TextWidth(HFONT font, const char* text)
+int TextWidth(HFONT font, std::string_view text)
 {
     HDC dc = GetDC(nullptr);
     HGDIOBJ previous = SelectObject(dc, font);
     SIZE size{};
-    GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size);
+    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
     SelectObject(dc, previous);
     ReleaseDC(nullptr, dc);
     return static_cast<int>(size.cx);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <span>
+#include <string_view>
 
 #include "form_layout.h"
 
@@ -13,4 +14,4 @@
 HFONT CreateFormFont(std::span<const Component> components);
 
 // The width of `text` in `font`, in pixels.
-int TextWidth(HFONT font, const char* text);
+int TextWidth(HFONT font, std::string_view text);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "form_font.h"
 #include "form_layout.h"
 #include "wide_text.h"
 
@@ -161,13 +162,7 @@ std::string StatusIndicators::FullText(int index) const
 
 int StatusIndicators::TextWidth(const std::string& text) const
 {
-    HDC dc = GetDC(bar_);
-    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(bar_, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, previous);
-    ReleaseDC(bar_, dc);
-    return static_cast<int>(size.cx);
+    return ::TextWidth(reinterpret_cast<HFONT>(SendMessageA(bar_, WM_GETFONT, 0, 0)), text);
 }
 
 int StatusIndicators::MarkWidth(const Indicator& indicator) const
