@@ -186,7 +186,13 @@ TEST(Credentials, NoCopyOfTheSecretOutlivesItsHolders)
          }},
         {"a refused file",
          [](const std::string& secret) {
-             std::string text = "{\"clientId\": \"a\\nb\", \"clientSecret\": \"" + secret + "\"}";
+             // Made in one buffer: a concatenation's temporaries would be
+             // the test's own copies.
+             std::string text;
+             text.reserve(secret.size() + 64);
+             text += "{\"clientId\": \"a\\nb\", \"clientSecret\": \"";
+             text += secret;
+             text += "\"}";
              EXPECT_FALSE(ReadCredentialsJson(text).credentials);
              WipeText(text);
          }},
