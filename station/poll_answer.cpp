@@ -6,6 +6,7 @@
 
 #include "compact_json.h"
 #include "look_angles.h"
+#include "motion_bounds.h"
 #include "observer_frame.h"
 #include "parse_number.h"
 #include "text_position.h"
@@ -292,5 +293,6 @@ void ReadAnswer(Station& station, const TextList& output)
         record.groundSpeed = Motion(fields.velocity);
         record.track = Motion(fields.track);
         record.verticalRate = Motion(fields.verticalRate);
+        DropImplausibleMotion(record);
     }
 }
