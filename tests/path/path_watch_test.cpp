@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format_fixed.h"
+#include "looked_at_aircraft.h"
 #include "observer_frame.h"
 #include "path_text.h"
 
@@ -27,20 +28,9 @@ StationState Munich()
 
 const PathSettings kBerlin{"JO62QM", "40", "0.0", "144.300", "0"};
 
-// An aircraft with its own look angles worked out, as the poll leaves it.
 AircraftRecord Aircraft(std::int32_t number, double lat, double lon, double height, const StationState& st)
 {
-    AircraftRecord a;
-    a.number = number;
-    a.callSign = "AC" + std::to_string(number);
-    a.latitude = lat;
-    a.longitude = lon;
-    a.altitude = height;
-    const TLookAngles look = ObserverFrame(st.QthLat, st.QthLon, st.QthAlt).LookAt(lat, lon, height);
-    a.azimuth = look.azimuth;
-    a.elevation = look.elevation;
-    a.distance = look.distance;
-    return a;
+    return LookedAtAircraft(number, lat, lon, height, st);
 }
 
 AircraftRecord Moving(AircraftRecord a, double reportedAt, double speed, double track)

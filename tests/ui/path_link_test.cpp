@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fake_window.h"
-#include "observer_frame.h"
+#include "looked_at_aircraft.h"
 #include "path_dialog.h"
-#include "path_link.h"
+#include "path_rig.link.h"
 #include "path_settings.h"
 #include "path_window.h"
 #include "station.h"
@@ -26,24 +26,18 @@ void PlaceStations(Station& station)
     StorePathSettings(station.settings, PathSettings{"JO62QM", "40", "0.0", "144.300", "0"});
 }
 
-AircraftRecord Aircraft(std::int32_t number, double lat, double lon, double height, const StationState& st)
-{
-    AircraftRecord a;
-    a.number = number;
-    a.callSign = "AC" + std::to_string(number);
-    a.latitude = lat;
-    a.longitude = lon;
-    a.altitude = height;
-    const TLookAngles look = ObserverFrame(st.QthLat, st.QthLon, st.QthAlt).LookAt(lat, lon, height);
-    a.azimuth = look.azimuth;
-    a.elevation = look.elevation;
-    a.distance = look.distance;
-    return a;
-}
-
-struct Calls {
+// The link as the main window makes it, its callbacks counted.
+struct LinkRig {
+    FakeWindow port;
+    Station station{port};
+    // Before the link, which reads the path's keys when it is made.
+    bool placed = (PlaceStations(station), true);
+    QWidget owner;
     int showLists = 0;
     std::vector<std::pair<std::optional<double>, QSet<int>>> marks;
+    PathLink link{owner, station,
+                  {[this] { ++showLists; },
+                   [this](std::optional<double> dx, QSet<int> both) { marks.emplace_back(dx, both); }}};
 };
 
 } // namespace
@@ -56,55 +50,41 @@ private slots:
     // track number as the field's Enter does, and the lists are shown again.
     void MarksAndChoicesGoThroughTheCallbacks()
     {
-        FakeWindow port;
-        Station station(port);
-        PlaceStations(station);
+        LinkRig rig;
         // 1 in the middle of the path at cruise height; 2 low near the own
         // station, below the DX's horizon.
-        station.aircraft = {Aircraft(1, 50.3, 12.2, 11000, station.state), Aircraft(2, 48.2, 11.1, 1500, station.state)};
-        QWidget owner;
-        Calls calls;
-        PathLink link(owner, station,
-                      {[&calls] { ++calls.showLists; },
-                       [&calls](std::optional<double> dx, QSet<int> both) { calls.marks.emplace_back(dx, both); }});
+        rig.station.aircraft = {LookedAtAircraft(1, 50.3, 12.2, 11000, rig.station.state),
+                                LookedAtAircraft(2, 48.2, 11.1, 1500, rig.station.state)};
+        rig.link.Refresh();
+        QCOMPARE(rig.marks.size(), std::size_t{1});
+        QVERIFY(rig.marks[0].first);
+        QVERIFY(std::abs(*rig.marks[0].first - 18.6) < 1.5); // the DX's direction
+        QCOMPARE(rig.marks[0].second, QSet<int>{1});
+        QCOMPARE(rig.showLists, 0);
 
-        link.Refresh();
-        QCOMPARE(calls.marks.size(), std::size_t{1});
-        QVERIFY(calls.marks[0].first);
-        QVERIFY(std::abs(*calls.marks[0].first - 18.6) < 1.5); // the DX's direction
-        QCOMPARE(calls.marks[0].second, QSet<int>{1});
-        QCOMPARE(calls.showLists, 0);
-
-        emit link.window().rowChosen(1);
-        QCOMPARE(calls.showLists, 1);
-        QCOMPARE(port.fields[Field::Edit7], std::string("1"));
+        emit rig.link.window().rowChosen(1);
+        QCOMPARE(rig.showLists, 1);
+        QCOMPARE(rig.port.fields[Field::Edit7], std::string("1"));
     }
 
     // The DX station's dialog: OK keeps its texts, the watch takes them, and
     // the lists are shown again; no path, no marks.
     void TheDialogsChoiceReachesTheWatchAndTheLists()
     {
-        FakeWindow port;
-        Station station(port);
-        PlaceStations(station);
-        QWidget owner;
-        Calls calls;
-        PathLink link(owner, station,
-                      {[&calls] { ++calls.showLists; },
-                       [&calls](std::optional<double> dx, QSet<int> both) { calls.marks.emplace_back(dx, both); }});
-        link.Refresh();
-        QVERIFY(link.watch().On());
+        LinkRig rig;
+        rig.link.Refresh();
+        QVERIFY(rig.link.watch().On());
 
-        link.OpenDialog(&owner);
-        QVERIFY(link.dialog());
-        emit link.dialog()->Chosen(PathSettings{"", "0", "0.0", "0", "0"});
-        QCOMPARE(calls.showLists, 1);
-        QCOMPARE(LoadPathSettings(station.settings).dxLocator, std::string());
-        link.Refresh();
-        QCOMPARE(calls.marks.size(), std::size_t{2});
-        QVERIFY(calls.marks[0].first);
-        QVERIFY(!calls.marks[1].first);
-        QVERIFY(calls.marks[1].second.isEmpty());
+        rig.link.OpenDialog(&rig.owner);
+        QVERIFY(rig.link.dialog());
+        emit rig.link.dialog()->Chosen(PathSettings{"", "0", "0.0", "0", "0"});
+        QCOMPARE(rig.showLists, 1);
+        QCOMPARE(LoadPathSettings(rig.station.settings).dxLocator, std::string());
+        rig.link.Refresh();
+        QCOMPARE(rig.marks.size(), std::size_t{2});
+        QVERIFY(rig.marks[0].first);
+        QVERIFY(!rig.marks[1].first);
+        QVERIFY(rig.marks[1].second.isEmpty());
     }
 };
 
