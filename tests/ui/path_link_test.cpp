@@ -10,7 +10,7 @@
 #include "fake_window.h"
 #include "looked_at_aircraft.h"
 #include "path_dialog.h"
-#include "path_rig.link.h"
+#include "path_link.h"
 #include "path_settings.h"
 #include "path_window.h"
 #include "station.h"
