@@ -8,6 +8,7 @@
 #include "earth_vectors.h"
 #include "refraction.h"
 #include "ellipsoid_geodesic.h"
+#include "motion_bounds.h"
 #include "rough_angle.h"
 
 namespace {
@@ -594,10 +595,9 @@ PathFigures PathGeometry::FiguresOf(const AircraftRecord& a) const
     f.crossTrackKm = foot.crossTrack / kMetresPerKilometre;
     f.alongTrackKm = foot.along / kMetresPerKilometre;
 
-    if (!a.groundSpeed || !a.track || !std::isfinite(*a.groundSpeed) || !std::isfinite(*a.track))
+    if (!a.groundSpeed || !a.track || !MotionPlausible(a))
         return f;
-    const double verticalRate =
-        a.verticalRate && std::isfinite(*a.verticalRate) ? *a.verticalRate : 0.0;
+    const double verticalRate = a.verticalRate.value_or(0.0);
 
     // The start and the first direction on the sphere of geodetic
     // coordinates, as PredictPosition steps: north by the meridian's radius,

@@ -1,7 +1,9 @@
 #include "path_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "format_fixed.h"
 
@@ -15,16 +17,41 @@ std::string Fixed(double value, int decimals) { return FormatFixed(value, 1, dec
 
 std::string Angle(double degrees) { return Fixed(degrees, 1) + kDegree; }
 
+// No plausible motion shifts a frequency the window takes by this much: a
+// larger or non-finite shift has no text of its own.
+constexpr double kMaxShiftHz = 1e9;
+
+std::optional<long long> WholeHz(double hz)
+{
+    if (!(std::fabs(hz) <= kMaxShiftHz))
+        return std::nullopt;
+    return std::llround(hz);
+}
+
 std::string SignedHz(double hz)
 {
-    const long long whole = std::llround(hz);
-    return (whole > 0 ? "+" : "") + std::to_string(whole) + " Hz";
+    const std::optional<long long> whole = WholeHz(hz);
+    if (!whole)
+        return kDash;
+    return (*whole > 0 ? "+" : "") + std::to_string(*whole) + " Hz";
+}
+
+// Whole seconds, rounded down, for any double: none when not finite, at most
+// a bound far past any crossing or common view.
+std::optional<long long> WholeSeconds(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return std::nullopt;
+    return static_cast<long long>(std::floor(std::clamp(seconds, 0.0, 1e12)));
 }
 
 // "4 min 05 s", "1 h 02 min", for a screen reader.
 std::string SpokenDuration(double seconds)
 {
-    const long long s = static_cast<long long>(std::floor(std::max(0.0, seconds)));
+    const std::optional<long long> whole = WholeSeconds(seconds);
+    if (!whole)
+        return "unknown time";
+    const long long s = *whole;
     char text[48];
     if (s >= 3600)
         std::snprintf(text, sizeof text, "%lld h %02lld min", s / 3600, s / 60 % 60);
@@ -39,7 +66,10 @@ std::string SpokenDuration(double seconds)
 
 std::string PathDurationText(double seconds)
 {
-    const long long s = static_cast<long long>(std::floor(std::max(0.0, seconds)));
+    const std::optional<long long> whole = WholeSeconds(seconds);
+    if (!whole)
+        return kDash;
+    const long long s = *whole;
     char text[32];
     if (s >= 3600)
         std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
@@ -61,7 +91,7 @@ PathRowText PathRowTextOf(const PathRow& row, bool withDoppler)
     t.crossTrack = Fixed(std::fabs(f.crossTrackKm), 1) + (right ? " R" : " L");
 
     std::string spokenCrossing;
-    switch (f.crossing) {
+    switch (std::isfinite(f.crossingSeconds) ? f.crossing : Crossing::NoMotion) {
     case Crossing::Ahead:
         t.crossing = f.crossingSeconds < 1 ? "now" : "in " + PathDurationText(f.crossingSeconds);
         spokenCrossing = f.crossingSeconds < 1 ? "crossing the path now"
@@ -78,7 +108,7 @@ PathRowText PathRowTextOf(const PathRow& row, bool withDoppler)
     }
 
     std::string spokenView;
-    if (!f.commonViewSeconds) {
+    if (!f.commonViewSeconds || std::isnan(*f.commonViewSeconds)) {
         t.commonView = kDash;
         spokenView = "time in common view unknown";
     } else if (*f.commonViewSeconds >= kPathHorizonSeconds) {
@@ -92,11 +122,11 @@ PathRowText PathRowTextOf(const PathRow& row, bool withDoppler)
     std::string spokenDoppler;
     if (withDoppler) {
         t.doppler = f.dopplerHz ? SignedHz(*f.dopplerHz) : kDash;
-        if (f.dopplerHz) {
-            const long long whole = std::llround(*f.dopplerHz);
-            spokenDoppler = std::string(", Doppler ") + (whole < 0 ? kMinus : whole > 0 ? "+" : "") +
-                            std::to_string(whole < 0 ? -whole : whole) + " Hz";
-        }
+        if (const std::optional<long long> whole = f.dopplerHz ? WholeHz(*f.dopplerHz) : std::nullopt)
+            spokenDoppler = std::string(", Doppler ") + (*whole < 0 ? kMinus : *whole > 0 ? "+" : "") +
+                            std::to_string(*whole < 0 ? -*whole : *whole) + " Hz";
+        else if (f.dopplerHz)
+            spokenDoppler = ", Doppler unknown";
     }
 
     t.spoken = a.callSign + ": azimuth " + t.azimuth + ", elevation " + t.elevation + ", DX elevation " +

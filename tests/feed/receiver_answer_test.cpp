@@ -135,6 +135,26 @@ TEST(ReceiverAnswer, ReadsEachMotionValueOnlyWhenSent)
     EXPECT_FALSE(reading.listed[0].record.verticalRate);
 }
 
+// Motion past any aircraft's (a ground speed of 1e99 kt) is a receiver's
+// fault: all of it is unknown, the aircraft stays listed.
+TEST(ReceiverAnswer, ImplausibleMotionIsUnknown)
+{
+    const struct {
+        const char* key;
+        const char* json;
+    } cases[] = {{"gs", "1e99"}, {"gs", "-3900"}, {"track", "1e300"}, {"geom_rate", "-1e99"}, {"geom_rate", "99000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.json);
+        ReadsbAircraft swiss = Swiss();
+        swiss.Set(c.key, c.json);
+        const ReceiverReading reading = Read({swiss});
+        ASSERT_EQ(reading.listed.size(), 1u);
+        const AircraftRecord& r = reading.listed[0].record;
+        EXPECT_TRUE(r.positionTime);
+        EXPECT_FALSE(r.groundSpeed || r.track || r.verticalRate);
+    }
+}
+
 struct ListCase {
     const char* name;
     std::vector<ReadsbAircraft> aircraft;

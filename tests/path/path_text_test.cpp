@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -93,6 +94,54 @@ TEST(PathText, TheCellsOfEveryCase)
         if (!c.withDoppler || !row.figures.dopplerHz) {
             EXPECT_EQ(t.spoken.find("Doppler"), std::string::npos) << t.spoken;
         }
+    }
+}
+
+// Every number's text is safe for any double: no overflow in the rounding
+// (llround of 1e99 negated is undefined), and a figure that cannot be a real
+// one is shown as none rather than as 15 digits.
+TEST(PathText, AnyDoubleGivesABoundedText)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const std::string dash = "\xe2\x80\x93";
+    for (const double seconds : {kInf, -kInf, kNaN})
+        EXPECT_EQ(PathDurationText(seconds), dash) << seconds;
+    EXPECT_EQ(PathDurationText(1e300), "277777777:46:40");
+    EXPECT_EQ(PathDurationText(-1e300), "0:00");
+
+    const struct {
+        double value;
+        const char* doppler; // the cell
+        const char* spoken;  // the sentence's end
+    } shifts[] = {
+        {1e99, "\xe2\x80\x93", ", Doppler unknown"},
+        {-1e99, "\xe2\x80\x93", ", Doppler unknown"},
+        {1e17, "\xe2\x80\x93", ", Doppler unknown"},
+        {kInf, "\xe2\x80\x93", ", Doppler unknown"},
+        {-kInf, "\xe2\x80\x93", ", Doppler unknown"},
+        {kNaN, "\xe2\x80\x93", ", Doppler unknown"},
+        {-9.9e8, "-990000000 Hz", ", Doppler \xe2\x88\x92" "990000000 Hz"},
+        {-0.4, "0 Hz", ", Doppler 0 Hz"},
+    };
+    for (const auto& shift : shifts) {
+        SCOPED_TRACE(shift.value);
+        PathRow row = Row();
+        row.figures.dopplerHz = shift.value;
+        const PathRowText t = PathRowTextOf(row, true);
+        EXPECT_EQ(t.doppler, shift.doppler);
+        EXPECT_TRUE(t.spoken.ends_with(shift.spoken)) << t.spoken;
+    }
+
+    for (const double seconds : {kInf, -kInf, kNaN}) {
+        SCOPED_TRACE(seconds);
+        PathRow row = Row();
+        row.figures.crossingSeconds = seconds;
+        row.figures.commonViewSeconds = kNaN;
+        const PathRowText t = PathRowTextOf(row, false);
+        EXPECT_EQ(t.crossing, dash);
+        EXPECT_EQ(t.commonView, dash);
+        EXPECT_NE(t.spoken.find("motion unknown, time in common view unknown"), std::string::npos) << t.spoken;
     }
 }
 

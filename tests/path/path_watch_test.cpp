@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "format_fixed.h"
+#include "looked_at_aircraft.h"
 #include "observer_frame.h"
+#include "path_text.h"
 
 namespace {
 
@@ -25,20 +28,9 @@ StationState Munich()
 
 const PathSettings kBerlin{"JO62QM", "40", "0.0", "144.300", "0"};
 
-// An aircraft with its own look angles worked out, as the poll leaves it.
 AircraftRecord Aircraft(std::int32_t number, double lat, double lon, double height, const StationState& st)
 {
-    AircraftRecord a;
-    a.number = number;
-    a.callSign = "AC" + std::to_string(number);
-    a.latitude = lat;
-    a.longitude = lon;
-    a.altitude = height;
-    const TLookAngles look = ObserverFrame(st.QthLat, st.QthLon, st.QthAlt).LookAt(lat, lon, height);
-    a.azimuth = look.azimuth;
-    a.elevation = look.elevation;
-    a.distance = look.distance;
-    return a;
+    return LookedAtAircraft(number, lat, lon, height, st);
 }
 
 AircraftRecord Moving(AircraftRecord a, double reportedAt, double speed, double track)
@@ -166,6 +158,56 @@ TEST(PathWatch, EveryAircraftIsMeasuredAndTheBothEndsOnesRanked)
         expected.push_back(row.aircraft.number);
     EXPECT_EQ(ranked, expected);
     EXPECT_EQ(ranked.size(), 3u); // 1, 2 and 4; not 3
+}
+
+// Motion no aircraft has (an answer's fault, up to 1e99 m/s or not finite):
+// the aircraft is still measured and listed, its motion unknown, and its
+// row's texts say so rather than showing a shift of 15 digits.
+TEST(PathWatch, ImplausibleMotionIsMotionUnknown)
+{
+    const StationState st = Munich();
+    const double now = 1'700'000'000;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double speed, track, rate;
+        bool known;
+    } rows[] = {
+        {230, 100, 5, true},        {-2000, 100, -500, true}, {1e99, 100, 0, false}, {1e17, 100, 0, false},
+        {-1e99, 100, 0, false},     {2000.5, 100, 0, false},  {kNaN, 100, 0, false}, {kInf, 100, 0, false},
+        {230, 1e99, 0, false},      {230, kNaN, 0, false},    {230, -kInf, 0, false}, {230, 100, 1e99, false},
+        {230, 100, -500.5, false},  {230, 100, kNaN, false},
+    };
+    std::vector<AircraftRecord> aircraft;
+    for (const auto& row : rows) {
+        AircraftRecord a = Moving(Aircraft(static_cast<std::int32_t>(aircraft.size() + 1), 50.3, 12.2, 11000, st),
+                                  now, row.speed, row.track);
+        a.verticalRate = row.rate;
+        aircraft.push_back(a);
+    }
+    PathWatch watch;
+    watch.Configure(kBerlin);
+    watch.Update(st, aircraft, now);
+    ASSERT_TRUE(watch.On());
+    ASSERT_EQ(watch.Rows().size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(testing::Message() << rows[i].speed << " m/s, " << rows[i].track << " deg, " << rows[i].rate
+                                        << " m/s up");
+        const PathRow& row = watch.Rows()[i];
+        EXPECT_EQ(row.aircraft.number, aircraft[i].number);
+        const PathRowText t = PathRowTextOf(row, true);
+        if (rows[i].known) {
+            ASSERT_TRUE(row.figures.dopplerHz);
+            EXPECT_LT(std::fabs(*row.figures.dopplerHz), 2000.0);
+            EXPECT_NE(t.doppler, "\xe2\x80\x93");
+            continue;
+        }
+        EXPECT_EQ(row.figures.crossing, Crossing::NoMotion);
+        EXPECT_FALSE(row.figures.dopplerHz);
+        EXPECT_EQ(t.crossing, "\xe2\x80\x93");
+        EXPECT_EQ(t.doppler, "\xe2\x80\x93");
+        EXPECT_NE(t.spoken.find("motion unknown"), std::string::npos) << t.spoken;
+    }
 }
 
 // A crowded poll is shared between two threads: every row still holds its own

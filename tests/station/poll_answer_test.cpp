@@ -308,8 +308,10 @@ TEST(ReadAnswer, KeepsARecordPerListedLine)
     EXPECT_EQ(window.tracks[3], Track(4, "THY7LK", "120.3", " 2.0", "173.2", "45.2", "12.9", "9000"));
 }
 
-// A null motion value leaves just that value unknown, and the lines as they were.
-TEST(ReadAnswer, KeepsNullMotionValuesUnknown)
+// A null motion value leaves just that value unknown, and the lines as they
+// were. Motion past any aircraft's (1e99 m/s) is an answer's fault: all of it
+// is unknown, and the aircraft and its line stay.
+TEST(ReadAnswer, KeepsNullAndImplausibleMotionUnknown)
 {
     const struct {
         const char* from;
@@ -320,6 +322,11 @@ TEST(ReadAnswer, KeepsNullMotionValuesUnknown)
         {",230.1,45.2,0,", ",null,45.2,0,", true, false, true, true},
         {",230.1,45.2,0,", ",230.1,null,0,", true, true, false, true},
         {",230.1,45.2,0,", ",230.1,45.2,null,", true, true, true, false},
+        {",230.1,45.2,0,", ",1e99,45.2,0,", true, false, false, false},
+        {",230.1,45.2,0,", ",-2000.5,45.2,0,", true, false, false, false},
+        {",230.1,45.2,0,", ",230.1,1e99,0,", true, false, false, false},
+        {",230.1,45.2,0,", ",230.1,45.2,-1e99,", true, false, false, false},
+        {",230.1,45.2,0,", ",230.1,45.2,500.5,", true, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
