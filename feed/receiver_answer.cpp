@@ -158,6 +158,7 @@ private:
         record.track = entry.track;
         if (const auto rate = entry.geomRate ? entry.geomRate : entry.baroRate)
             record.verticalRate = *rate * kMetresPerSecondPerFootPerMinute;
+        record.category = entry.category;
 
         aircraft.latitudeText.assign(entry.latitudeText);
         aircraft.longitudeText.assign(entry.longitudeText);

@@ -16,9 +16,10 @@ constexpr double kHighestFrequencyMHz = 300000; // 300 GHz
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+} // namespace
+
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// A number of the whole text, within [low, high], or empty.
 std::optional<double> NumberIn(std::string_view text, double low, double high)
 {
     const ParseResult<double> read = ParseReal(text);
@@ -26,8 +27,6 @@ std::optional<double> NumberIn(std::string_view text, double low, double high)
         return std::nullopt;
     return read.value;
 }
-
-} // namespace
 
 std::optional<TGeoPos> DxLocatorPosition(std::string_view locator, std::string& problem)
 {

@@ -15,6 +15,8 @@ namespace {
 // below it, starting one costs more than it saves.
 constexpr std::size_t kShareFrom = 2000;
 
+constexpr const char* kBudgetOffText = " The link budget is off; the path itself still works.";
+
 std::string Fixed(double value, int decimals) { return FormatFixed(value, 1, decimals); }
 
 // Times counted from the report, made to count from `now`.
@@ -44,6 +46,12 @@ void PathWatch::Configure(const PathSettings& settings)
     configured_ = false;
 }
 
+void PathWatch::ConfigureBudget(const BudgetSettings& settings)
+{
+    budgetOptions_ = ReadBudgetOptions(settings);
+    configured_ = false;
+}
+
 void PathWatch::Update(const StationState& state, const std::vector<AircraftRecord>& aircraft, double now)
 {
     const TGeoPos own{state.QthLat, state.QthLon, state.QthAlt};
@@ -52,6 +60,8 @@ void PathWatch::Update(const StationState& state, const std::vector<AircraftReco
         configured_ = true;
         own_ = own;
         geometry_.reset();
+        budgetOn_ = false;
+        budgetStatus_.clear();
         if (!options_.problem.empty()) {
             status_ = options_.problem;
         } else if (!options_.dx) {
@@ -67,6 +77,13 @@ void PathWatch::Update(const StationState& state, const std::vector<AircraftReco
                                     " is nearly opposite yours on the globe: the path between you is not unique.";
             } else {
                 geometry_.emplace(*line, own_, *options_.dx, options_.minElevation, options_.frequencyMHz * 1e6);
+                if (!budgetOptions_.problem.empty())
+                    budgetStatus_ = budgetOptions_.problem + kBudgetOffText;
+                else if (!(options_.frequencyMHz > 0))
+                    budgetStatus_ = std::string("The link budget needs a frequency.") + kBudgetOffText;
+                budgetOn_ = budgetStatus_.empty();
+                if (budgetOn_)
+                    geometry_->SetBudget(LinkBudget(budgetOptions_, options_.frequencyMHz * 1e6));
                 status_ = "DX " + options_.dxLocator + ": " + Fixed(line->Length() / 1000.0, 1) + " km at " +
                           Fixed(line->OwnAzimuth(), 1) + "\xc2\xb0";
             }
@@ -100,7 +117,7 @@ void PathWatch::Update(const StationState& state, const std::vector<AircraftReco
     measure(0, half);
     if (helper)
         helper->join();
-    ranked_ = RankedPath(rows_);
+    ranked_ = RankedPath(rows_, Rule());
 }
 
 std::optional<double> PathWatch::DxAzimuth() const

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "aircraft_record.h"
+#include "budget_options.h"
 #include "path_figures.h"
 #include "path_options.h"
 #include "path_ranking.h"
@@ -18,6 +19,8 @@ class PathWatch {
 public:
     // The five keys' texts; the next Update applies them.
     void Configure(const PathSettings& settings);
+    // The link budget's keys and the order; the next Update applies them.
+    void ConfigureBudget(const BudgetSettings& settings);
 
     // After every poll: the own station from `state` (QthLat, QthLon,
     // QthAlt), and the poll's aircraft. Times are counted from `now` (unix
@@ -36,6 +39,16 @@ public:
     std::optional<double> DxAzimuth() const;
     std::optional<double> PathLengthKm() const;
 
+    // The budget is on: the path is, a frequency is set and every budget key
+    // is usable. Rows seen from both ends then carry their link.
+    bool BudgetOn() const { return budgetOn_; }
+    const BudgetOptions& Budget() const { return budgetOptions_; }
+    // Why the budget is off, for the operator: a key's reason, or that it
+    // needs a frequency; empty when it is on or the path is off.
+    const std::string& BudgetStatusText() const { return budgetStatus_; }
+    // The order in use: RankRule::Margin only with the budget on.
+    RankRule Rule() const { return budgetOn_ ? budgetOptions_.rank : RankRule::View; }
+
     // Every listed aircraft, in track-list order; empty when the path is off.
     const std::vector<PathRow>& Rows() const { return rows_; }
     // Those seen from both ends, best first (path_ranking.h).
@@ -53,6 +66,9 @@ private:
     PathSettings settings_;
     PathOptions options_ = ReadPathOptions(PathSettings{});
     bool configured_ = false;
+    BudgetOptions budgetOptions_;
+    bool budgetOn_ = false;
+    std::string budgetStatus_;
     TGeoPos own_{};
     std::optional<PathGeometry> geometry_;
     std::string status_;
