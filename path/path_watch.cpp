@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "budget_text.h"
 #include "format_fixed.h"
 #include "motion_prediction.h"
 #include "observer_frame.h"
@@ -14,8 +15,6 @@ namespace {
 // From this many aircraft on, a poll's figures are worked out on two threads:
 // below it, starting one costs more than it saves.
 constexpr std::size_t kShareFrom = 2000;
-
-constexpr const char* kBudgetOffText = " The link budget is off; the path itself still works.";
 
 std::string Fixed(double value, int decimals) { return FormatFixed(value, 1, decimals); }
 
@@ -77,15 +76,9 @@ void PathWatch::Update(const StationState& state, const std::vector<AircraftReco
                                     " is nearly opposite yours on the globe: the path between you is not unique.";
             } else {
                 geometry_.emplace(*line, own_, *options_.dx, options_.minElevation, options_.frequencyMHz * 1e6);
-                if (!budgetOptions_.problem.empty())
-                    budgetStatus_ = budgetOptions_.problem + kBudgetOffText;
-                else if (!(options_.frequencyMHz > 0))
-                    budgetStatus_ = std::string("The link budget needs a frequency.") + kBudgetOffText;
-                budgetOn_ = budgetStatus_.empty();
-                if (budgetOn_)
-                    geometry_->SetBudget(LinkBudget(budgetOptions_, options_.frequencyMHz * 1e6));
                 status_ = "DX " + options_.dxLocator + ": " + Fixed(line->Length() / 1000.0, 1) + " km at " +
                           Fixed(line->OwnAzimuth(), 1) + "\xc2\xb0";
+                SetUpBudget();
             }
         }
     }
@@ -118,6 +111,21 @@ void PathWatch::Update(const StationState& state, const std::vector<AircraftReco
     if (helper)
         helper->join();
     ranked_ = RankedPath(rows_, Rule());
+}
+
+void PathWatch::SetUpBudget()
+{
+    if (!budgetOptions_.problem.empty())
+        budgetStatus_ = budgetOptions_.problem + kBudgetOffText;
+    else if (!(options_.frequencyMHz > 0))
+        budgetStatus_ = std::string("The link budget needs a frequency.") + kBudgetOffText;
+    budgetOn_ = budgetStatus_.empty();
+    if (budgetOn_)
+        geometry_->SetBudget(LinkBudget(budgetOptions_, options_.frequencyMHz * 1e6));
+    // An unusable key is told on the path's own line too; no frequency is no
+    // fault: it only leaves the budget out.
+    if (!budgetOptions_.problem.empty())
+        status_ += " " + budgetStatus_;
 }
 
 std::optional<double> PathWatch::DxAzimuth() const

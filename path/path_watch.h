@@ -63,6 +63,9 @@ public:
     std::optional<PathRow> Now(const AircraftRecord& aircraft, double now, double maxSeconds) const;
 
 private:
+    // With the geometry set up: the budget on, or why not.
+    void SetUpBudget();
+
     PathSettings settings_;
     PathOptions options_ = ReadPathOptions(PathSettings{});
     bool configured_ = false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "budget_options.h"
+#include "budget_text.h"
 #include "size_class.h"
 
 namespace {
@@ -196,6 +197,27 @@ TEST(BudgetOptions, UnusableValuesSayWhy)
         EXPECT_EQ(options.problem, c.problem);
         EXPECT_EQ(options.rank, RankRule::View);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(BudgetText, TheDialogsLineSaysWhatTheTextsGiveOrWhyNot)
+{
+    PathSettings path{"JO62QM", "40", "0.0", "432", "0"};
+    BudgetSettings budget;
+    budget.requiredSnrDb = "-21";
+    // 432 MHz, 20 dBsm: S/N -17.1 dB, margin 3.9 dB (the hand-worked table).
+    EXPECT_EQ(BudgetSummaryText(budget, path), "At 432.000 MHz: noise -168.0 dBW; an aircraft of 20.0 dBsm 250 km "
+                                               "from both ends gives S/N -17.1 dB, margin 3.9 dB.");
+    path.frequencyMHz = "0";
+    EXPECT_EQ(BudgetSummaryText(budget, path), "The link budget needs a frequency: set one in the DX station dialog. "
+                                               "The link budget is off; the path itself still works.");
+    path.frequencyMHz = "432";
+    budget.noiseFigureDb = "two";
+    EXPECT_EQ(BudgetSummaryText(budget, path), "Noise figure \"two\" must be a number of dB from 0 to 30. The link "
+                                               "budget is off; the path itself still works.");
 }
 
 } // namespace

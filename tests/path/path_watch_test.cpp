@@ -325,6 +325,10 @@ TEST(PathWatch, TheBudgetIsOnOnlyWithAFrequencyAndUsableKeys)
         EXPECT_TRUE(watch.On());
         EXPECT_FALSE(watch.BudgetOn());
         EXPECT_EQ(watch.BudgetStatusText(), c.status);
+        // A key's fault shows on the path's own line too, after its length.
+        const bool fault = c.path.frequencyMHz != "0";
+        EXPECT_EQ(watch.StatusText().find(c.status) != std::string::npos, fault) << watch.StatusText();
+        EXPECT_EQ(watch.StatusText().rfind("DX JO62QM: ", 0), 0u) << watch.StatusText();
         EXPECT_EQ(watch.Rule(), RankRule::View);
         EXPECT_EQ(watch.Ranked().size(), 2u);
         EXPECT_FALSE(watch.FiguresOf(1)->link);
