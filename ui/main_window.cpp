@@ -119,6 +119,7 @@ TForm1::TForm1(DdeEndpoint& dde, QWidget* parent, SecretStore* store)
     // After the sky, whose marks it sets.
     path_ = new PathLink(*this, station_);
     StatusBar1->AddMenuEntry(QStringLiteral("&DX station..."), [this] { path_->OpenDialog(this); });
+    StatusBar1->AddMenuEntry(QStringLiteral("&Link budget..."), [this] { path_->OpenBudgetDialog(this); });
     StatusBar1->AddMenuEntry(QStringLiteral("&Path\tF3"), [this] { path_->Toggle(); });
     if (const std::optional<QRect> place =
             ReadWindowPlace(LoadWindowSettings(station_.settings).geometry, kMinimumClientSize, kLargestClientSize))

@@ -27,6 +27,7 @@ PathLink::PathLink(TForm1& form, Station& station)
       predictMaxSeconds_(ReadPredictOptions(LoadPredictSettings(station.settings)).maxSeconds)
 {
     watch_.Configure(LoadPathSettings(station_.settings));
+    watch_.ConfigureBudget(LoadBudgetSettings(station_.settings));
     window_ = new PathWindow(&form);
     // Its Enter chooses tracks; during a poll it waits as the main window's do.
     new InputHold(*window_, [this] { return station_.pollInProgress; }, this);
@@ -40,6 +41,9 @@ PathLink::PathLink(TForm1& form, Station& station)
         form_.ShowLists();
     });
     connect(window_, &PathWindow::dxStationAsked, this, [this] { OpenDialog(window_); });
+    connect(window_, &PathWindow::budgetAsked, this, [this] { OpenBudgetDialog(window_); });
+    connect(&form_.sky().window(), &SkyWindow::budgetAsked, this,
+            [this] { OpenBudgetDialog(&form_.sky().window()); });
     connect(&form_.sky().window(), &SkyWindow::dxStationAsked, this, [this] { OpenDialog(&form_.sky().window()); });
 
     followedClock_->setObjectName(QStringLiteral("PathFollowedClock"));
@@ -80,6 +84,24 @@ void PathLink::OpenDialog(QWidget* over)
     dialog_->open();
 }
 
+void PathLink::OpenBudgetDialog(QWidget* over)
+{
+    if (budgetDialog_) {
+        budgetDialog_->raise();
+        budgetDialog_->activateWindow();
+        return;
+    }
+    budgetDialog_ = new BudgetDialog(LoadBudgetSettings(station_.settings), LoadPathSettings(station_.settings), over);
+    budgetDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(budgetDialog_, &BudgetDialog::Chosen, this, [this](const BudgetSettings& chosen) {
+        // Written at close with the other keys.
+        StoreBudgetSettings(station_.settings, chosen);
+        watch_.ConfigureBudget(chosen);
+        form_.ShowLists();
+    });
+    budgetDialog_->open();
+}
+
 double PathLink::Now() const
 {
     return std::chrono::duration<double>(station_.clock().wall.time_since_epoch()).count();
@@ -91,9 +113,14 @@ void PathLink::Refresh()
     // that the list and the keyboard's row stay until the new answer.
     watch_.Update(station_.state, station_.aircraft, Now());
     QSet<int> bothEnds;
-    for (const PathRow& row : watch_.Ranked())
+    QHash<int, MarginShade> shades;
+    for (const PathRow& row : watch_.Ranked()) {
         bothEnds.insert(row.aircraft.number);
+        if (const std::optional<MarginShade> shade = ShadeOf(row.figures))
+            shades.insert(row.aircraft.number, *shade);
+    }
     form_.sky().SetPathMarks(watch_.DxAzimuth(), std::move(bothEnds));
+    form_.sky().SetMarginShades(watch_.BudgetOn(), std::move(shades));
     if (window_->isVisible())
         window_->Show(watch_.StatusText(), watch_.Ranked(), watch_.Options().frequencyMHz > 0);
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "budget_dialog.h"
 #include "path_dialog.h"
 #include "path_watch.h"
 
@@ -31,6 +32,9 @@ public:
     void Toggle();
     // Opens the DX station's dialog over `over`.
     void OpenDialog(QWidget* over);
+    // Opens the link budget's dialog over `over`.
+    void OpenBudgetDialog(QWidget* over);
+    BudgetDialog* budgetDialog() const { return budgetDialog_; }
     // After the lists are shown: the watch, the window and the sky's marks.
     void Refresh();
     // After a timer's poll, or the one of switching data requests on:
@@ -46,6 +50,7 @@ private:
     PathWatch watch_;
     PathWindow* window_;
     QPointer<PathDialog> dialog_;
+    QPointer<BudgetDialog> budgetDialog_;
     QTimer* followedClock_;
     double predictMaxSeconds_;
 };

@@ -111,6 +111,7 @@ void SkyLink::Refresh()
     const TLookAngles scatter = LookAngleValues(st.QthLat, st.QthLon, st.QthAlt, st.ScatterLat, st.ScatterLon, 0);
     view.setScatterAzimuth(scatter.azimuth);
     view.setPath(dxAzimuth_, bothEnds_);
+    view.setMarginShades(marginShading_, shades_);
     ShowRotator();
 }
 
@@ -118,6 +119,12 @@ void SkyLink::SetPathMarks(std::optional<double> dxAzimuth, QSet<int> bothEnds)
 {
     dxAzimuth_ = dxAzimuth;
     bothEnds_ = std::move(bothEnds);
+}
+
+void SkyLink::SetMarginShades(bool on, QHash<int, MarginShade> shades)
+{
+    marginShading_ = on;
+    shades_ = std::move(shades);
 }
 
 void SkyLink::ShowRotator()

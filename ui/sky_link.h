@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <optional>
+
+#include "margin_shade.h"
 
 struct Station;
 class QWidget;
@@ -36,6 +39,9 @@ public:
     // station's direction (empty without a path) and the track numbers of
     // the aircraft seen from both ends.
     void SetPathMarks(std::optional<double> dxAzimuth, QSet<int> bothEnds);
+    // The rings' shades by margin, from the next Refresh on; `on`: the
+    // budget is.
+    void SetMarginShades(bool on, QHash<int, MarginShade> shades);
     // Into the station's settings, before they are written.
     void Remember();
 
@@ -56,4 +62,6 @@ private:
     bool placed_ = false;
     std::optional<double> dxAzimuth_;
     QSet<int> bothEnds_;
+    bool marginShading_ = false;
+    QHash<int, MarginShade> shades_;
 };

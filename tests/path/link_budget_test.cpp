@@ -10,6 +10,7 @@
 
 #include "budget_options.h"
 #include "budget_text.h"
+#include "margin_shade.h"
 #include "size_class.h"
 
 namespace {
@@ -218,6 +219,28 @@ TEST(BudgetText, TheDialogsLineSaysWhatTheTextsGiveOrWhyNot)
     budget.noiseFigureDb = "two";
     EXPECT_EQ(BudgetSummaryText(budget, path), "Noise figure \"two\" must be a number of dB from 0 to 30. The link "
                                                "budget is off; the path itself still works.");
+}
+
+} // namespace
+
+namespace {
+
+TEST(MarginShade, ThreeShadesByMarginNoneWithoutALink)
+{
+    const struct {
+        double margin;
+        MarginShade shade;
+    } cases[] = {{25, MarginShade::Strong}, {6, MarginShade::Strong},   {5.99, MarginShade::Marginal},
+                 {0, MarginShade::Marginal}, {-0.01, MarginShade::Short}, {-40, MarginShade::Short}};
+    for (const auto& c : cases) {
+        PathFigures figures;
+        figures.link = LinkFigures{};
+        figures.link->marginDb = c.margin;
+        EXPECT_EQ(ShadeOf(figures), c.shade) << c.margin;
+        EXPECT_EQ(StyleOf(c.shade).shade, c.shade);
+    }
+    EXPECT_FALSE(ShadeOf(PathFigures{}));
+    EXPECT_EQ(MarginLegendSentence(), " Rings shaded by margin: green 6 dB or more, gold 0 to 6 dB, grey below 0 dB.");
 }
 
 } // namespace
