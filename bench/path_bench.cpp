@@ -86,7 +86,8 @@ BENCHMARK(BM_PathFiguresPoll)->ArgName("min_el_tenths")->Arg(0)->Arg(-10)->Unit(
 
 // What a poll costs the window: every aircraft's figures, on both cores, and
 // the ranking, measured as time on the clock. The DX is JN19HH, whose centre
-// lies 1.5 km from the DX above.
+// lies 1.5 km from the DX above. The second argument: the link budget on,
+// ranked by margin (1), or off (0, a power that cannot be used).
 void BM_PathWatchUpdate(benchmark::State& state)
 {
     StationState own;
@@ -96,19 +97,31 @@ void BM_PathWatchUpdate(benchmark::State& state)
     PathWatch watch;
     const std::string minElevation = state.range(0) == 0 ? "0.0" : "-1.0";
     watch.Configure({"JN19HH", "120", minElevation, "144.300", "0"});
-    const std::vector<AircraftRecord> poll = Poll();
+    BudgetSettings budget;
+    budget.pathRank = "margin";
+    if (state.range(1) == 0)
+        budget.txPowerW = "";
+    watch.ConfigureBudget(budget);
+    std::vector<AircraftRecord> poll = Poll();
+    // A size class for most, as receivers send it.
+    for (AircraftRecord& a : poll)
+        a.category = static_cast<EmitterCategory>(a.number % 7);
     watch.Update(own, poll, 0);
     for (auto _ : state) {
         watch.Update(own, poll, 0);
         benchmark::DoNotOptimize(watch.Ranked().data());
     }
+    if (watch.BudgetOn() != (state.range(1) == 1))
+        state.SkipWithError("the budget is not as asked");
     state.counters["aircraft"] = static_cast<double>(watch.Rows().size());
     state.counters["seen_from_both"] = static_cast<double>(watch.Ranked().size());
 }
 BENCHMARK(BM_PathWatchUpdate)
-    ->ArgName("min_el_tenths")
-    ->Arg(0)
-    ->Arg(-10)
+    ->ArgNames({"min_el_tenths", "budget"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({-10, 0})
+    ->Args({-10, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -394,6 +394,7 @@ void SkyView::DrawMarginLegend(QPainter& painter)
         return;
     // The bottom left corner, outside the horizon ring's widest part.
     painter.save();
+    painter.setFont(font());
     const QFontMetricsF metrics(painter.font());
     const double line = std::max(metrics.height(), 2 * kSkyBothEndsRadius + 4);
     const double count = static_cast<double>(std::size(kMarginShades));

@@ -65,7 +65,16 @@ const std::string kDefaultFile = "[Avistrel]\n"
                                  "DxAlt=0\n"
                                  "PathMinEl=0.0\n"
                                  "FrequencyMHz=0\n"
-                                 "AutoFollow=0\n";
+                                 "AutoFollow=0\n"
+                                 "TxPowerW=100\n"
+                                 "AntGainDbi=15\n"
+                                 "DxAntGainDbi=15\n"
+                                 "NoiseFigureDb=2\n"
+                                 "BandwidthHz=2500\n"
+                                 "RequiredSnrDb=0\n"
+                                 "LinkLossDb=3\n"
+                                 "RcsDbsm=20\n"
+                                 "PathRank=view\n";
 
 // Each test runs in a fresh current directory of its own.
 class SettingsFileTest : public ::testing::Test {

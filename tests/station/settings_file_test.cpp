@@ -77,7 +77,16 @@ TEST_F(SettingsFileTest, CloseStoresTheValuesNotTheFieldTexts)
                           "DxAlt=0\n"
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
-                          "AutoFollow=0\n");
+                          "AutoFollow=0\n"
+                          "TxPowerW=100\n"
+                          "AntGainDbi=15\n"
+                          "DxAntGainDbi=15\n"
+                          "NoiseFigureDb=2\n"
+                          "BandwidthHz=2500\n"
+                          "RequiredSnrDb=0\n"
+                          "LinkLossDb=3\n"
+                          "RcsDbsm=20\n"
+                          "PathRank=view\n");
 
     ProgramRun next;
     IniFileLesen(next.station);
@@ -212,6 +221,15 @@ TEST_F(SettingsFileTest, WindowsFileReadsAndKeepsItsOtherContent)
                           "PathMinEl=0.0\r\n"
                           "FrequencyMHz=0\r\n"
                           "AutoFollow=0\r\n"
+                          "TxPowerW=100\r\n"
+                          "AntGainDbi=15\r\n"
+                          "DxAntGainDbi=15\r\n"
+                          "NoiseFigureDb=2\r\n"
+                          "BandwidthHz=2500\r\n"
+                          "RequiredSnrDb=0\r\n"
+                          "LinkLossDb=3\r\n"
+                          "RcsDbsm=20\r\n"
+                          "PathRank=view\r\n"
                           "\r\n"
                           "[Log]\r\n"
                           "Qth_Lat=0\r\n");
@@ -255,7 +273,16 @@ TEST_F(SettingsFileTest, RotatorKeysKeepTheirTexts)
                           "DxAlt=0\n"
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
-                          "AutoFollow=0\n");
+                          "AutoFollow=0\n"
+                          "TxPowerW=100\n"
+                          "AntGainDbi=15\n"
+                          "DxAntGainDbi=15\n"
+                          "NoiseFigureDb=2\n"
+                          "BandwidthHz=2500\n"
+                          "RequiredSnrDb=0\n"
+                          "LinkLossDb=3\n"
+                          "RcsDbsm=20\n"
+                          "PathRank=view\n");
 }
 
 // Switched off, the rotator's address waits in a key of its own; "Rotator"
@@ -316,7 +343,16 @@ TEST_F(SettingsFileTest, PredictKeysKeepTheirTexts)
                           "DxAlt=0\n"
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
-                          "AutoFollow=0\n");
+                          "AutoFollow=0\n"
+                          "TxPowerW=100\n"
+                          "AntGainDbi=15\n"
+                          "DxAntGainDbi=15\n"
+                          "NoiseFigureDb=2\n"
+                          "BandwidthHz=2500\n"
+                          "RequiredSnrDb=0\n"
+                          "LinkLossDb=3\n"
+                          "RcsDbsm=20\n"
+                          "PathRank=view\n");
 }
 
 // The main window's place: read as written, and written after every older
@@ -339,7 +375,8 @@ TEST_F(SettingsFileTest, WindowGeometryComesAfterTheOlderKeys)
     IniFileSchreiben(run.station);
     const std::string fresh = Contents();
     EXPECT_TRUE(fresh.ends_with("PredictMaxSeconds=30\nWindowGeometry=30,40,900,500\nDxLoc=\nDxAlt=0\n"
-                                "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\n"))
+                                "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\nTxPowerW=100\nAntGainDbi=15\nDxAntGainDbi=15\n"
+                                "NoiseFigureDb=2\nBandwidthHz=2500\nRequiredSnrDb=0\nLinkLossDb=3\nRcsDbsm=20\nPathRank=view\n"))
         << fresh;
 }
 
@@ -395,7 +432,16 @@ TEST_F(SettingsFileTest, ServiceKeys)
                           "DxAlt=0\n"
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
-                          "AutoFollow=0\n");
+                          "AutoFollow=0\n"
+                          "TxPowerW=100\n"
+                          "AntGainDbi=15\n"
+                          "DxAntGainDbi=15\n"
+                          "NoiseFigureDb=2\n"
+                          "BandwidthHz=2500\n"
+                          "RequiredSnrDb=0\n"
+                          "LinkLossDb=3\n"
+                          "RcsDbsm=20\n"
+                          "PathRank=view\n");
     }
     // A bad poll interval does not hide a bad locator's message.
     Put("[Avistrel]\nPollSeconds=x\nScP=JN5\n");

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "budget_settings.h"
 #include "path_settings.h"
 #include "predict_settings.h"
 #include "rotator_settings.h"
@@ -68,6 +69,9 @@ TEST_F(SettingsKeysFileTest, EveryKeyIsWrittenInItsPlace)
         {"PathMinEl", [](Station& s) { Text(s, "PathMinEl") = "2.5\xb0"; }, "PathMinEl=2.5\xb0"},
         {"FrequencyMHz", [](Station& s) { Text(s, "FrequencyMHz") = "144.360"; }, "FrequencyMHz=144.360"},
         {"AutoFollow", [](Station& s) { Text(s, "AutoFollow") = " 1"; }, "AutoFollow=\" 1\""},
+        {"TxPowerW", [](Station& s) { Text(s, "TxPowerW") = "1e3"; }, "TxPowerW=1e3"},
+        {"RequiredSnrDb", [](Station& s) { Text(s, "RequiredSnrDb") = "-21"; }, "RequiredSnrDb=-21"},
+        {"PathRank", [](Station& s) { Text(s, "PathRank") = "margin"; }, "PathRank=margin"},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.key);
@@ -103,6 +107,7 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
              StoreSkySettings(s.settings, {"1", "10,20,640,480", "30"});
              StorePredictSettings(s.settings, {"0", "45"});
              StorePathSettings(s.settings, {"JO62QM", "35", "1.5", "144.360", "1"});
+             StoreBudgetSettings(s.settings, {"400", "17.5", "12", "0.8", "50", "-24", "2", "18", "margin"});
          },
          "[Avistrel]\n"
          "Add=https://example.org/api/states/all?note=caf\xe9&\n"
@@ -127,7 +132,16 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
          "DxAlt=35\n"
          "PathMinEl=1.5\n"
          "FrequencyMHz=144.360\n"
-         "AutoFollow=1\n"},
+         "AutoFollow=1\n"
+         "TxPowerW=400\n"
+         "AntGainDbi=17.5\n"
+         "DxAntGainDbi=12\n"
+         "NoiseFigureDb=0.8\n"
+         "BandwidthHz=50\n"
+         "RequiredSnrDb=-24\n"
+         "LinkLossDb=2\n"
+         "RcsDbsm=18\n"
+         "PathRank=margin\n"},
         {"b",
          [](Station& s) {
              s.state.QueryBase = "http://127.0.0.1:8080/states?a=b;c=d&";
@@ -166,7 +180,16 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
          "DxAlt=0\n"
          "PathMinEl=0.0\n"
          "FrequencyMHz=0\n"
-         "AutoFollow=0\n"},
+         "AutoFollow=0\n"
+         "TxPowerW=100\n"
+         "AntGainDbi=15\n"
+         "DxAntGainDbi=15\n"
+         "NoiseFigureDb=2\n"
+         "BandwidthHz=2500\n"
+         "RequiredSnrDb=0\n"
+         "LinkLossDb=3\n"
+         "RcsDbsm=20\n"
+         "PathRank=view\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,8 +6,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "margin_shade.h"
 #include "path_watch.h"
 #include "path_window.h"
 #include "status_indicators.h"
@@ -45,6 +47,8 @@ public:
     // The DX station's dialog; OK keeps its texts in the settings and
     // configures the watch with them.
     void OpenDialog();
+    // The link budget's dialog; OK keeps its texts and configures the watch.
+    void OpenBudgetDialog();
     // Told after the dialog's OK, so that every view shows the new path.
     std::function<void()> onChanged;
 
@@ -52,6 +56,9 @@ public:
     // and the track numbers of the aircraft seen from both ends.
     std::optional<double> DxAzimuth() const { return watch_.DxAzimuth(); }
     std::vector<int> BothEnds() const;
+    // With the budget on, the margin's shade of each aircraft seen from both
+    // ends, by track number; empty with it off.
+    std::optional<std::vector<std::pair<int, MarginShade>>> Shades() const;
 
 private:
     double Now() const;

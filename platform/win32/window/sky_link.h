@@ -46,6 +46,8 @@ public:
     // DX station's direction (empty while the path is off) and the track
     // numbers of the aircraft seen from both ends.
     void SetPath(std::optional<double> dxAzimuth, std::vector<int> bothEnds);
+    // The rings' shades by margin, by track number; none: the budget is off.
+    void SetShades(std::optional<std::vector<std::pair<int, MarginShade>>> shades);
     // Into the station's settings, before they are written.
     void Remember();
 
@@ -60,5 +62,6 @@ private:
     std::optional<SkyAngles> predicted_;
     std::optional<double> dxAzimuth_;
     std::vector<int> bothEnds_;
+    std::optional<std::vector<std::pair<int, MarginShade>>> shades_; // sorted by number
     bool placed_ = false;
 };
