@@ -882,10 +882,12 @@ TEST_F(PathWindowTest, TheBudgetDialogSaysWhyAndKeepsThePath)
     PostMessageW(form.Window(), WM_CLOSE, 0, 0);
     Pump(300);
     const std::string written = FileText("Avistrel.ini");
+    // The keys the file lacked after the path's; RequiredSnrDb where it stood.
     EXPECT_NE(written.find("AutoFollow=0\r\nTxPowerW=100\r\nAntGainDbi=15\r\nDxAntGainDbi=15\r\nNoiseFigureDb=2\r\n"
-                           "BandwidthHz=0\r\nRequiredSnrDb=-21\r\nLinkLossDb=3\r\nRcsDbsm=20\r\nPathRank=margin\r\n"),
+                           "BandwidthHz=0\r\nLinkLossDb=3\r\nRcsDbsm=20\r\nPathRank=margin\r\n"),
               std::string::npos)
         << written;
+    EXPECT_NE(written.find("FrequencyMHz=432\r\nRequiredSnrDb=-21\r\n"), std::string::npos) << written;
 }
 
 // With PathRank=margin the heavy leaving the path comes first and auto-follow
