@@ -6,6 +6,7 @@
 //   avistrel_path_screenshot docs/path-linux.png
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTest>
 
@@ -73,6 +74,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (!HasPngArgument(argc, argv))
         return 2;
+    // Before the session moves into a folder of its own.
+    const QString target = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     HttpFixture receiver;
     receiver.Serve(kReceiverPath, {Answer()});
     WindowSession session("[Avistrel]\r\nAdd=" + receiver.BaseUrl() + kReceiverPath +
@@ -105,7 +108,7 @@ int main(int argc, char** argv)
     painter.drawPixmap(main.width() + 16, 6, skyPicture);
     painter.drawPixmap(6, top, pathPicture);
     painter.end();
-    if (!screen.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+    if (!screen.save(target, "PNG")) {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
         return 1;
     }
