@@ -112,38 +112,36 @@ double SteppedCommonView(const AircraftRecord& a, double minElevation, const TGe
     return exit.value_or(kPathHorizonSeconds);
 }
 
-// -f/c d(r1 + r2)/dt by a central difference over a tenth of a second. The
-// time before the report is flown on the reversed track: the same great
-// circle, backwards.
-double SteppedDoppler(const AircraftRecord& a, double frequencyHz)
+// r1 + r2 in metres after `t` seconds of flight.
+double DistanceSum(const AircraftRecord& a, double t)
 {
-    auto sum = [&](const AircraftRecord& from, double t) {
-        const TGeoPos p = At(from, t);
-        return (LookAngleValues(kOwn.lat, kOwn.lon, kOwn.height, p.lat, p.lon, p.height).distance +
-                LookAngleValues(kDx.lat, kDx.lon, kDx.height, p.lat, p.lon, p.height).distance) *
-               1000.0;
-    };
-    AircraftRecord reversed = a;
-    reversed.track = *a.track + 180.0;
-    reversed.verticalRate = -a.verticalRate.value_or(0.0);
-    const double h = 0.05;
-    return -frequencyHz / kSpeedOfLight * (sum(a, h) - sum(reversed, h)) / (2 * h);
+    const TGeoPos p = At(a, t);
+    return (LookAngleValues(kOwn.lat, kOwn.lon, kOwn.height, p.lat, p.lon, p.height).distance +
+            LookAngleValues(kDx.lat, kDx.lon, kDx.height, p.lat, p.lon, p.height).distance) *
+           1000.0;
 }
 
-// -f/c d^2(r1 + r2)/dt^2 by a central second difference over `h` seconds,
-// flown as SteppedDoppler flies.
+// The time before the report, flown on the reversed track: the same great
+// circle, backwards.
+AircraftRecord Reversed(AircraftRecord a)
+{
+    a.track = *a.track + 180.0;
+    a.verticalRate = -a.verticalRate.value_or(0.0);
+    return a;
+}
+
+// -f/c d(r1 + r2)/dt by a central difference over a tenth of a second.
+double SteppedDoppler(const AircraftRecord& a, double frequencyHz)
+{
+    const double h = 0.05;
+    return -frequencyHz / kSpeedOfLight * (DistanceSum(a, h) - DistanceSum(Reversed(a), h)) / (2 * h);
+}
+
+// -f/c d^2(r1 + r2)/dt^2 by a central second difference over `h` seconds.
 double SteppedDopplerRate(const AircraftRecord& a, double frequencyHz, double h = 1.0)
 {
-    auto sum = [&](const AircraftRecord& from, double t) {
-        const TGeoPos p = At(from, t);
-        return (LookAngleValues(kOwn.lat, kOwn.lon, kOwn.height, p.lat, p.lon, p.height).distance +
-                LookAngleValues(kDx.lat, kDx.lon, kDx.height, p.lat, p.lon, p.height).distance) *
-               1000.0;
-    };
-    AircraftRecord reversed = a;
-    reversed.track = *a.track + 180.0;
-    reversed.verticalRate = -a.verticalRate.value_or(0.0);
-    return -frequencyHz / kSpeedOfLight * (sum(a, h) - 2 * sum(a, 0) + sum(reversed, h)) / (h * h);
+    return -frequencyHz / kSpeedOfLight * (DistanceSum(a, h) - 2 * DistanceSum(a, 0) + DistanceSum(Reversed(a), h)) /
+           (h * h);
 }
 
 bool AllFinite(const PathFigures& f)

@@ -77,16 +77,8 @@ TEST_F(SettingsFileTest, CloseStoresTheValuesNotTheFieldTexts)
                           "DxAlt=0\n"
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
-                          "AutoFollow=0\n"
-                          "TxPowerW=100\n"
-                          "AntGainDbi=15\n"
-                          "DxAntGainDbi=15\n"
-                          "NoiseFigureDb=2\n"
-                          "BandwidthHz=2500\n"
-                          "RequiredSnrDb=0\n"
-                          "LinkLossDb=3\n"
-                          "RcsDbsm=20\n"
-                          "PathRank=view\n");
+                          "AutoFollow=0\n" +
+                          kBudgetDefaultLines);
 
     ProgramRun next;
     IniFileLesen(next.station);
@@ -273,16 +265,8 @@ TEST_F(SettingsFileTest, RotatorKeysKeepTheirTexts)
                           "DxAlt=0\n"
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
-                          "AutoFollow=0\n"
-                          "TxPowerW=100\n"
-                          "AntGainDbi=15\n"
-                          "DxAntGainDbi=15\n"
-                          "NoiseFigureDb=2\n"
-                          "BandwidthHz=2500\n"
-                          "RequiredSnrDb=0\n"
-                          "LinkLossDb=3\n"
-                          "RcsDbsm=20\n"
-                          "PathRank=view\n");
+                          "AutoFollow=0\n" +
+                          kBudgetDefaultLines);
 }
 
 // Switched off, the rotator's address waits in a key of its own; "Rotator"
@@ -343,16 +327,8 @@ TEST_F(SettingsFileTest, PredictKeysKeepTheirTexts)
                           "DxAlt=0\n"
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
-                          "AutoFollow=0\n"
-                          "TxPowerW=100\n"
-                          "AntGainDbi=15\n"
-                          "DxAntGainDbi=15\n"
-                          "NoiseFigureDb=2\n"
-                          "BandwidthHz=2500\n"
-                          "RequiredSnrDb=0\n"
-                          "LinkLossDb=3\n"
-                          "RcsDbsm=20\n"
-                          "PathRank=view\n");
+                          "AutoFollow=0\n" +
+                          kBudgetDefaultLines);
 }
 
 // The main window's place: read as written, and written after every older
@@ -432,16 +408,8 @@ TEST_F(SettingsFileTest, ServiceKeys)
                           "DxAlt=0\n"
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
-                          "AutoFollow=0\n"
-                          "TxPowerW=100\n"
-                          "AntGainDbi=15\n"
-                          "DxAntGainDbi=15\n"
-                          "NoiseFigureDb=2\n"
-                          "BandwidthHz=2500\n"
-                          "RequiredSnrDb=0\n"
-                          "LinkLossDb=3\n"
-                          "RcsDbsm=20\n"
-                          "PathRank=view\n");
+                          "AutoFollow=0\n" +
+                          kBudgetDefaultLines);
     }
     // A bad poll interval does not hide a bad locator's message.
     Put("[Avistrel]\nPollSeconds=x\nScP=JN5\n");

@@ -91,7 +91,7 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
     const struct {
         const char* name;
         std::function<void(Station&)> set;
-        const char* file;
+        std::string file;
     } cases[] = {
         {"a",
          [](Station& s) {
@@ -180,16 +180,8 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
          "DxAlt=0\n"
          "PathMinEl=0.0\n"
          "FrequencyMHz=0\n"
-         "AutoFollow=0\n"
-         "TxPowerW=100\n"
-         "AntGainDbi=15\n"
-         "DxAntGainDbi=15\n"
-         "NoiseFigureDb=2\n"
-         "BandwidthHz=2500\n"
-         "RequiredSnrDb=0\n"
-         "LinkLossDb=3\n"
-         "RcsDbsm=20\n"
-         "PathRank=view\n"},
+         "AutoFollow=0\n" +
+         kBudgetDefaultLines},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,15 +14,6 @@ namespace {
 
 std::wstring Wide(const std::string& text) { return WideFromUtf8(text).value_or(L""); }
 
-std::string Text(HWND control)
-{
-    const int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
-    const int copied = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-    return Utf8FromWide(text);
-}
-
 // The order's choices: the key's text and what the list shows.
 struct Order {
     const char* key;
@@ -118,14 +109,14 @@ void BudgetDialog::Create()
 BudgetSettings BudgetDialog::Typed() const
 {
     BudgetSettings typed;
-    typed.txPowerW = Text(Item(kIdBudgetPower));
-    typed.antGainDbi = Text(Item(kIdBudgetGain));
-    typed.dxAntGainDbi = Text(Item(kIdBudgetDxGain));
-    typed.noiseFigureDb = Text(Item(kIdBudgetNoiseFigure));
-    typed.bandwidthHz = Text(Item(kIdBudgetBandwidth));
-    typed.requiredSnrDb = Text(Item(kIdBudgetRequiredSnr));
-    typed.linkLossDb = Text(Item(kIdBudgetLoss));
-    typed.rcsDbsm = Text(Item(kIdBudgetCrossSection));
+    typed.txPowerW = ControlText(Item(kIdBudgetPower));
+    typed.antGainDbi = ControlText(Item(kIdBudgetGain));
+    typed.dxAntGainDbi = ControlText(Item(kIdBudgetDxGain));
+    typed.noiseFigureDb = ControlText(Item(kIdBudgetNoiseFigure));
+    typed.bandwidthHz = ControlText(Item(kIdBudgetBandwidth));
+    typed.requiredSnrDb = ControlText(Item(kIdBudgetRequiredSnr));
+    typed.linkLossDb = ControlText(Item(kIdBudgetLoss));
+    typed.rcsDbsm = ControlText(Item(kIdBudgetCrossSection));
     const LRESULT chosen = SendMessageW(Item(kIdBudgetOrder), CB_GETCURSEL, 0, 0);
     typed.pathRank = chosen >= 0 && static_cast<std::size_t>(chosen) < orderKeys_.size()
                          ? orderKeys_[static_cast<std::size_t>(chosen)]
