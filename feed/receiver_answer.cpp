@@ -160,6 +160,7 @@ private:
         if (const auto rate = entry.geomRate ? entry.geomRate : entry.baroRate)
             record.verticalRate = *rate * kMetresPerSecondPerFootPerMinute;
         DropImplausibleMotion(record);
+        record.category = entry.category;
 
         aircraft.latitudeText.assign(entry.latitudeText);
         aircraft.longitudeText.assign(entry.longitudeText);

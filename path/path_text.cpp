@@ -13,7 +13,14 @@ constexpr const char* kDegree = "\xc2\xb0";
 constexpr const char* kDash = "\xe2\x80\x93"; // en dash: no value
 constexpr const char* kMinus = "\xe2\x88\x92"; // minus sign, for the spoken text
 
-std::string Fixed(double value, int decimals) { return FormatFixed(value, 1, decimals); }
+// A value that rounds to zero has no sign.
+std::string Fixed(double value, int decimals)
+{
+    std::string text = FormatFixed(value, 1, decimals);
+    if (!text.empty() && text.front() == '-' && text.find_first_of("123456789") == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
 
 std::string Angle(double degrees) { return Fixed(degrees, 1) + kDegree; }
 
@@ -43,6 +50,12 @@ std::optional<long long> WholeSeconds(double seconds)
     if (!std::isfinite(seconds))
         return std::nullopt;
     return static_cast<long long>(std::floor(std::clamp(seconds, 0.0, 1e12)));
+}
+
+// With the sign, the minus sign for a screen reader.
+std::string SpokenSigned(const std::string& text)
+{
+    return !text.empty() && text.front() == '-' ? kMinus + text.substr(1) : text;
 }
 
 // "4 min 05 s", "1 h 02 min", for a screen reader.
@@ -127,6 +140,22 @@ PathRowText PathRowTextOf(const PathRow& row, bool withDoppler)
                             std::to_string(*whole < 0 ? -*whole : *whole) + " Hz";
         else if (f.dopplerHz)
             spokenDoppler = ", Doppler unknown";
+        t.dopplerRate = kDash;
+        if (f.dopplerRateHzPerS) {
+            std::string rate = Fixed(*f.dopplerRateHzPerS, 2);
+            if (rate.front() != '-' && rate != "0.00")
+                rate.insert(0, "+");
+            t.dopplerRate = rate + " Hz/s";
+            spokenDoppler += ", Doppler rate " + SpokenSigned(rate) + " Hz per second";
+        }
+        t.snr = kDash;
+        if (f.link) {
+            const std::string snr = Fixed(f.link->snrDb, 1) + " dB";
+            const std::string unknown = f.link->sizeKnown ? "" : ", size unknown";
+            t.snr = snr + unknown;
+            spokenDoppler += ", S/N " + SpokenSigned(snr) + ", margin " + SpokenSigned(Fixed(f.link->marginDb, 1)) +
+                             " dB" + unknown;
+        }
     }
 
     t.spoken = a.callSign + ": azimuth " + t.azimuth + ", elevation " + t.elevation + ", DX elevation " +

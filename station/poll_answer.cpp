@@ -22,6 +22,9 @@ constexpr int kCommasToLongitude = 2;    // past time of position, last contact
 constexpr int kCommasToLatitude = 1;
 constexpr int kCommasToVelocity = 3;  // past barometric altitude, on-ground flag
 constexpr int kCommasToAltitude = 2;  // past sensors
+// Past squawk, spi and position source: the service's 18th value, the size
+// class, sent only to a query with extended=1.
+constexpr int kCommasToCategory = 4;
 
 bool NeedsQuotes(std::string_view line)
 {
@@ -66,6 +69,13 @@ public:
     std::string_view Part(long long start, long long count) const { return TakePart(text_, start, count); }
     std::string_view HiddenPart(long long start, long long count) const { return TakePart(hidden_, start, count); }
     std::string_view BeforeComma() const { return Part(1, Find(",") - 1); }
+    long long CommasLeft() const
+    {
+        long long commas = 0;
+        for (const char c : hidden_)
+            commas += c == ',';
+        return commas;
+    }
 
     std::size_t Size() const { return text_.size(); }
     std::string_view Text() const { return text_; }
@@ -117,6 +127,14 @@ VectorFields CutVector(VectorCutter cut)
     fields.verticalRate = cut.BeforeComma();
     cut.SkipFields(kCommasToAltitude);
     fields.altitude = cut.BeforeComma();
+    if (cut.CommasLeft() == kCommasToCategory) {
+        cut.SkipFields(kCommasToCategory);
+        // The last value runs to the vector's closing bracket.
+        std::string_view last = cut.Text();
+        if (!last.empty() && last.back() == ']')
+            last.remove_suffix(1);
+        fields.category = last;
+    }
     return fields;
 }
 
@@ -362,5 +380,6 @@ void ReadAnswer(Station& station, const TextList& output)
         record.track = Motion(fields.track);
         record.verticalRate = Motion(fields.verticalRate);
         DropImplausibleMotion(record);
+        record.category = CategoryOfServiceNumber(Motion(fields.category));
     }
 }

@@ -125,9 +125,14 @@ TForm1::TForm1(DdeEndpoint& dde, QWidget* parent, SecretStore* store)
                           },
                           [this](std::vector<SkyAngles> outline, std::function<bool(double, double, double)> behind) {
                               sky_->SetHorizon(std::move(outline), std::move(behind));
+                          },
+                          [this](bool budgetOn, QHash<int, MarginShade> shades) {
+                              sky_->SetMarginShades(budgetOn, std::move(shades));
                           }});
     connect(&sky_->window(), &SkyWindow::dxStationAsked, path_, [this] { path_->OpenDialog(&sky_->window()); });
+    connect(&sky_->window(), &SkyWindow::budgetAsked, path_, [this] { path_->OpenBudgetDialog(&sky_->window()); });
     StatusBar1->AddMenuEntry(QStringLiteral("&DX station..."), [this] { path_->OpenDialog(this); });
+    StatusBar1->AddMenuEntry(QStringLiteral("&Link budget..."), [this] { path_->OpenBudgetDialog(this); });
     StatusBar1->AddMenuEntry(QStringLiteral("&Path\tF3"), [this] { path_->Toggle(); });
     if (const std::optional<QRect> place =
             ReadWindowPlace(LoadWindowSettings(station_.settings).geometry, kMinimumClientSize, kLargestClientSize))

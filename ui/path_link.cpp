@@ -36,6 +36,7 @@ PathLink::PathLink(QWidget& owner, Station& station, Callbacks callbacks)
       predictMaxSeconds_(ReadPredictOptions(LoadPredictSettings(station.settings)).maxSeconds)
 {
     watch_.Configure(LoadPathSettings(station_.settings));
+    watch_.ConfigureBudget(LoadBudgetSettings(station_.settings));
     window_ = new PathWindow(&owner);
     // Its Enter chooses tracks; during a poll it waits as the main window's do.
     new InputHold(*window_, [this] { return station_.pollInProgress; }, this);
@@ -49,6 +50,7 @@ PathLink::PathLink(QWidget& owner, Station& station, Callbacks callbacks)
         callbacks_.showLists();
     });
     connect(window_, &PathWindow::dxStationAsked, this, [this] { OpenDialog(window_); });
+    connect(window_, &PathWindow::budgetAsked, this, [this] { OpenBudgetDialog(window_); });
 
     followedClock_->setObjectName(QStringLiteral("PathFollowedClock"));
     followedClock_->setInterval(kFollowedRefreshMs);
@@ -88,6 +90,24 @@ void PathLink::OpenDialog(QWidget* over)
     dialog_->open();
 }
 
+void PathLink::OpenBudgetDialog(QWidget* over)
+{
+    if (budgetDialog_) {
+        budgetDialog_->raise();
+        budgetDialog_->activateWindow();
+        return;
+    }
+    budgetDialog_ = new BudgetDialog(LoadBudgetSettings(station_.settings), LoadPathSettings(station_.settings), over);
+    budgetDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(budgetDialog_, &BudgetDialog::Chosen, this, [this](const BudgetSettings& chosen) {
+        // Written at close with the other keys.
+        StoreBudgetSettings(station_.settings, chosen);
+        watch_.ConfigureBudget(chosen);
+        form_.ShowLists();
+    });
+    budgetDialog_->open();
+}
+
 double PathLink::Now() const
 {
     return std::chrono::duration<double>(station_.clock().wall.time_since_epoch()).count();
@@ -99,12 +119,17 @@ void PathLink::Refresh()
     // that the list and the keyboard's row stay until the new answer.
     watch_.Update(station_.state, station_.aircraft, Now());
     QSet<int> bothEnds;
-    for (const PathRow& row : watch_.Ranked())
+    QHash<int, MarginShade> shades;
+    for (const PathRow& row : watch_.Ranked()) {
         bothEnds.insert(row.aircraft.number);
+        if (const std::optional<MarginShade> shade = ShadeOf(row.figures))
+            shades.insert(row.aircraft.number, *shade);
+    }
     callbacks_.setPathMarks(watch_.DxAzimuth(), std::move(bothEnds));
     callbacks_.setHorizon(SkyOutline(watch_), [this](double azimuth, double elevation, double distance) {
         return watch_.BehindOwnHorizon(azimuth, elevation, distance);
     });
+    callbacks_.setMarginShades(watch_.BudgetOn(), std::move(shades));
     if (window_->isVisible())
         window_->Show(watch_.StatusText(), watch_.Ranked(), watch_.Options().frequencyMHz > 0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -8,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "budget_dialog.h"
+#include "margin_shade.h"
 #include "path_dialog.h"
 #include "path_watch.h"
 #include "sky_mapping.h"
@@ -35,6 +38,9 @@ public:
         // behind it (azimuth, elevation in degrees, distance in km).
         std::function<void(std::vector<SkyAngles> outline, std::function<bool(double, double, double)> behind)>
             setHorizon;
+        // With the link budget on, the margin's shade of each aircraft seen
+        // from both ends, by track number.
+        std::function<void(bool budgetOn, QHash<int, MarginShade> shades)> setMarginShades;
     };
 
     // The watch starts with the path's keys as the settings file has them.
@@ -50,6 +56,9 @@ public:
     void Toggle();
     // Opens the DX station's dialog over `over`.
     void OpenDialog(QWidget* over);
+    // Opens the link budget's dialog over `over`.
+    void OpenBudgetDialog(QWidget* over);
+    BudgetDialog* budgetDialog() const { return budgetDialog_; }
     // After the lists are shown: the watch, the window and the sky's marks.
     void Refresh();
     // After a timer's poll, or the one of switching data requests on:
@@ -65,6 +74,7 @@ private:
     PathWatch watch_;
     PathWindow* window_;
     QPointer<PathDialog> dialog_;
+    QPointer<BudgetDialog> budgetDialog_;
     QTimer* followedClock_;
     double predictMaxSeconds_;
 };

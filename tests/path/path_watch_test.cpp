@@ -309,3 +309,78 @@ TEST(PathWatch, TheFollowedAircraftMovesOnEachSecond)
 }
 
 } // namespace
+
+namespace {
+
+// The budget rides on the path: on with a frequency and usable keys, each
+// aircraft seen from both ends then carries its link; an unusable key or no
+// frequency turns it off with the reason, and the path goes on as before.
+TEST(PathWatch, TheBudgetIsOnOnlyWithAFrequencyAndUsableKeys)
+{
+    const StationState st = Munich();
+    const double now = 1'700'000'000;
+    std::vector<AircraftRecord> aircraft = {
+        Moving(Aircraft(1, 50.3, 12.2, 11000, st), now, 230, 100),
+        Moving(Aircraft(2, 50.1, 12.0, 11000, st), now, 230, 15),
+        Moving(Aircraft(3, 48.2, 11.1, 1500, st), now, 120, 270),
+    };
+    aircraft[0].category = EmitterCategory::Heavy;
+    PathWatch watch;
+    watch.Configure(kBerlin);
+    watch.Update(st, aircraft, now);
+    ASSERT_TRUE(watch.BudgetOn());
+    EXPECT_EQ(watch.BudgetStatusText(), "");
+    ASSERT_TRUE(watch.FiguresOf(1)->link);
+    EXPECT_TRUE(watch.FiguresOf(1)->link->sizeKnown);
+    ASSERT_TRUE(watch.FiguresOf(2)->link);
+    EXPECT_FALSE(watch.FiguresOf(2)->link->sizeKnown); // no category: RcsDbsm
+    EXPECT_FALSE(watch.FiguresOf(3)->link);            // seen from one end only
+    EXPECT_EQ(watch.Rule(), RankRule::View);
+
+    BudgetSettings margin;
+    margin.pathRank = "margin";
+    watch.ConfigureBudget(margin);
+    watch.Update(st, aircraft, now);
+    EXPECT_EQ(watch.Rule(), RankRule::Margin);
+    ASSERT_EQ(watch.Ranked().size(), 2u);
+    EXPECT_EQ(watch.Ranked().front().aircraft.number, 1); // the heavy, 10 dB over RcsDbsm's 20
+
+    const struct {
+        PathSettings path;
+        BudgetSettings budget;
+        const char* status;
+    } off[] = {
+        {{"JO62QM", "40", "0.0", "0", "0"}, margin,
+         "The link budget needs a frequency. The link budget is off; the path itself still works."},
+        {kBerlin, [] { BudgetSettings b; b.pathRank = "margin"; b.bandwidthHz = "0"; return b; }(),
+         "Bandwidth \"0\" must be a number of Hz above 0 up to 1000000. The link budget is off; the path itself "
+         "still works."},
+        {kBerlin, [] { BudgetSettings b; b.txPowerW = "1e12"; return b; }(),
+         "Transmitter power \"1e12\" must be a number of watts above 0 up to 100000. The link budget is off; the "
+         "path itself still works."},
+    };
+    for (const auto& c : off) {
+        SCOPED_TRACE(c.status);
+        watch.Configure(c.path);
+        watch.ConfigureBudget(c.budget);
+        watch.Update(st, aircraft, now);
+        EXPECT_TRUE(watch.On());
+        EXPECT_FALSE(watch.BudgetOn());
+        EXPECT_EQ(watch.BudgetStatusText(), c.status);
+        // A key's fault shows on the path's own line too, after its length.
+        const bool fault = c.path.frequencyMHz != "0";
+        EXPECT_EQ(watch.StatusText().find(c.status) != std::string::npos, fault) << watch.StatusText();
+        EXPECT_EQ(watch.StatusText().rfind("DX JO62QM: ", 0), 0u) << watch.StatusText();
+        EXPECT_EQ(watch.Rule(), RankRule::View);
+        EXPECT_EQ(watch.Ranked().size(), 2u);
+        EXPECT_FALSE(watch.FiguresOf(1)->link);
+    }
+    // No path, no budget line: the path's own line says why.
+    watch.Configure(PathSettings{});
+    watch.ConfigureBudget(margin);
+    watch.Update(st, aircraft, now);
+    EXPECT_FALSE(watch.BudgetOn());
+    EXPECT_EQ(watch.BudgetStatusText(), "");
+}
+
+} // namespace

@@ -36,12 +36,16 @@ struct LinkRig {
     int showLists = 0;
     std::vector<std::pair<std::optional<double>, QSet<int>>> marks;
     std::vector<std::vector<SkyAngles>> outlines;
+    std::vector<std::pair<bool, qsizetype>> shadings;
     PathLink link{owner, station,
                   {[this] { ++showLists; },
                    [this](std::optional<double> dx, QSet<int> both) { marks.emplace_back(dx, both); },
                    [this](std::vector<SkyAngles> outline, const std::function<bool(double, double, double)>& behind) {
                        QVERIFY(behind);
                        outlines.push_back(std::move(outline));
+                   },
+                   [this](bool budgetOn, const QHash<int, MarginShade>& shades) {
+                       shadings.emplace_back(budgetOn, shades.size());
                    }}};
 };
 
@@ -68,6 +72,9 @@ private slots:
         // No horizon file: the sky gets an empty silhouette with each refresh.
         QCOMPARE(rig.outlines.size(), std::size_t{1});
         QVERIFY(rig.outlines[0].empty());
+        // The budget's keys at their defaults with 144.3 MHz: on, one shade.
+        QCOMPARE(rig.shadings.size(), std::size_t{1});
+        QCOMPARE(rig.shadings[0], (std::pair<bool, qsizetype>{true, 1}));
         QCOMPARE(rig.showLists, 0);
 
         emit rig.link.window().rowChosen(1);
