@@ -141,7 +141,9 @@ PathRowText PathRowTextOf(const PathRow& row, bool withDoppler)
         else if (f.dopplerHz)
             spokenDoppler = ", Doppler unknown";
         t.dopplerRate = kDash;
-        if (f.dopplerRateHzPerS) {
+        if (f.dopplerRateHzPerS && !(std::fabs(*f.dopplerRateHzPerS) <= kMaxShiftHz)) {
+            spokenDoppler += ", Doppler rate unknown";
+        } else if (f.dopplerRateHzPerS) {
             std::string rate = Fixed(*f.dopplerRateHzPerS, 2);
             if (rate.front() != '-' && rate != "0.00")
                 rate.insert(0, "+");

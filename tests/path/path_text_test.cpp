@@ -158,9 +158,33 @@ TEST(PathText, AnyDoubleGivesABoundedText)
         SCOPED_TRACE(shift.value);
         PathRow row = Row();
         row.figures.dopplerHz = shift.value;
+        // The shift's own words end the sentence.
+        row.figures.dopplerRateHzPerS.reset();
+        row.figures.link.reset();
         const PathRowText t = PathRowTextOf(row, true);
         EXPECT_EQ(t.doppler, shift.doppler);
         EXPECT_TRUE(t.spoken.ends_with(shift.spoken)) << t.spoken;
+    }
+
+    // The Doppler rate likewise: no text of its own past any plausible
+    // motion, and the sentence goes on to the budget.
+    const struct {
+        double value;
+        const char* cell;
+        const char* spoken;
+    } rates[] = {
+        {1e99, "\xe2\x80\x93", ", Doppler rate unknown, S/N"},
+        {-kInf, "\xe2\x80\x93", ", Doppler rate unknown, S/N"},
+        {kNaN, "\xe2\x80\x93", ", Doppler rate unknown, S/N"},
+        {-12.345, "-12.35 Hz/s", ", Doppler rate \xe2\x88\x92" "12.35 Hz per second, S/N"},
+    };
+    for (const auto& rate : rates) {
+        SCOPED_TRACE(rate.value);
+        PathRow row = Row();
+        row.figures.dopplerRateHzPerS = rate.value;
+        const PathRowText t = PathRowTextOf(row, true);
+        EXPECT_EQ(t.dopplerRate, rate.cell);
+        EXPECT_NE(t.spoken.find(rate.spoken), std::string::npos) << t.spoken;
     }
 
     for (const double seconds : {kInf, -kInf, kNaN}) {
