@@ -133,7 +133,8 @@ BENCHMARK(BM_PathFiguresPoll)
 // the ranking, measured as time on the clock. The DX is JN19HH, whose centre
 // lies 1.5 km from the DX above. The second argument: 1 with a 3,600-point
 // horizon at each end, 0 without; 2 with them and k = 4/3, which also
-// admits more aircraft.
+// admits more aircraft. The third: the link budget on, ranked by margin
+// (1), or off (0, a power that cannot be used).
 void BM_PathWatchUpdate(benchmark::State& state)
 {
     StationState own;
@@ -151,23 +152,37 @@ void BM_PathWatchUpdate(benchmark::State& state)
         settings.dxHorizon = HillsFile("avistrel-bench-dx.hrz", lowest, 2.0);
     }
     watch.Configure(settings);
-    const std::vector<AircraftRecord> poll = Poll();
+    BudgetSettings budget;
+    budget.pathRank = "margin";
+    if (state.range(2) == 0)
+        budget.txPowerW = "";
+    watch.ConfigureBudget(budget);
+    std::vector<AircraftRecord> poll = Poll();
+    // A size class for most, as receivers send it.
+    for (AircraftRecord& a : poll)
+        a.category = static_cast<EmitterCategory>(a.number % 7);
     watch.Update(own, poll, 0);
     for (auto _ : state) {
         watch.Update(own, poll, 0);
         benchmark::DoNotOptimize(watch.Ranked().data());
     }
+    if (watch.BudgetOn() != (state.range(2) == 1))
+        state.SkipWithError("the budget is not as asked");
     state.counters["aircraft"] = static_cast<double>(watch.Rows().size());
     state.counters["seen_from_both"] = static_cast<double>(watch.Ranked().size());
 }
 BENCHMARK(BM_PathWatchUpdate)
-    ->ArgNames({"min_el_tenths", "horizons"})
-    ->Args({0, 0})
-    ->Args({-10, 0})
-    ->Args({0, 1})
-    ->Args({-10, 1})
-    ->Args({0, 2})
-    ->Args({-10, 2})
+    ->ArgNames({"min_el_tenths", "horizons", "budget"})
+    ->Args({0, 0, 0})
+    ->Args({-10, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({-10, 1, 0})
+    ->Args({0, 2, 0})
+    ->Args({-10, 2, 0})
+    ->Args({0, 0, 1})
+    ->Args({-10, 0, 1})
+    ->Args({0, 1, 1})
+    ->Args({-10, 1, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -136,11 +136,13 @@ void ReadFeedAnswer(Station& station, const RunResult& fetch, double clockSecond
             station.window.SetServiceStatus(problem.panel);
         }
     } else {
-        const std::string answer = JoinAnswerLines(output);
-        if (SourceOfAnswer(answer, byAddress) == FeedSource::Receiver)
+        std::string answer = JoinAnswerLines(output);
+        if (SourceOfAnswer(answer, byAddress) == FeedSource::Receiver) {
             ListReceiverAnswer(station, answer, clockSeconds, ages);
-        else
+        } else {
+            std::string().swap(answer); // freed: the walk makes its own
             ReadAnswer(station, output);
+        }
     }
     station.window.SetAircraft(station.aircraft);
 }

@@ -8,6 +8,7 @@
 #include "earth_vectors.h"
 #include "refraction.h"
 #include "ellipsoid_geodesic.h"
+#include "motion_bounds.h"
 #include "rough_angle.h"
 
 namespace {
@@ -611,10 +612,11 @@ PathFigures PathGeometry::FiguresOf(const AircraftRecord& a) const
     f.crossTrackKm = foot.crossTrack / kMetresPerKilometre;
     f.alongTrackKm = foot.along / kMetresPerKilometre;
 
-    if (!a.groundSpeed || !a.track || !std::isfinite(*a.groundSpeed) || !std::isfinite(*a.track))
+    if (budget_ && f.seenFromBoth)
+        f.link = budget_->Of(a.distance * kMetresPerKilometre, f.dx.distance * kMetresPerKilometre, a.category);
+    if (!a.groundSpeed || !a.track || !MotionPlausible(a))
         return f;
-    const double verticalRate =
-        a.verticalRate && std::isfinite(*a.verticalRate) ? *a.verticalRate : 0.0;
+    const double verticalRate = a.verticalRate.value_or(0.0);
 
     // The start and the first direction on the sphere of geodetic
     // coordinates, as PredictPosition steps: north by the meridian's radius,
@@ -670,18 +672,28 @@ PathFigures PathGeometry::FiguresOf(const AircraftRecord& a) const
     if (frequencyHz_ > 0) {
         double p[3];
         PointAt(flight.start, a.altitude, p);
-        double velocity[3];
-        for (int k = 0; k < 3; ++k)
-            velocity[k] = *a.groundSpeed * (std::sin(track) * east[k] + std::cos(track) * north[k]) +
-                          verticalRate * flight.start[k];
-        double rangeRate = 0;
+        double horizontal[3], velocity[3], acceleration[3];
+        for (int k = 0; k < 3; ++k) {
+            horizontal[k] = *a.groundSpeed * (std::sin(track) * east[k] + std::cos(track) * north[k]);
+            velocity[k] = horizontal[k] + verticalRate * flight.start[k];
+            // Turning down along the great circle at its angular rate, and
+            // the climb's share of the turn (Coriolis-like, 2 h' w).
+            acceleration[k] = -flight.rate * speed * flight.start[k] + 2 * verticalRate * perMetre * horizontal[k];
+        }
+        const double speedSquared = Dot(velocity, velocity);
+        double rangeRate = 0, rangeAcceleration = 0;
         for (const End* end : {&own_, &dx_}) {
             const double d[3] = {p[0] - end->at[0], p[1] - end->at[1], p[2] - end->at[2]};
             const double length = Norm(d);
-            if (length > 0)
-                rangeRate += Dot(velocity, d) / length;
+            if (length > 0) {
+                const double inverse = 1 / length;
+                const double rate = Dot(velocity, d) * inverse;
+                rangeRate += rate;
+                rangeAcceleration += (speedSquared - rate * rate) * inverse + Dot(acceleration, d) * inverse;
+            }
         }
         f.dopplerHz = -frequencyHz_ / kSpeedOfLight * rangeRate;
+        f.dopplerRateHzPerS = -frequencyHz_ / kSpeedOfLight * rangeAcceleration;
     }
     return f;
 }

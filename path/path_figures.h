@@ -5,6 +5,7 @@
 
 #include "aircraft_record.h"
 #include "ellipsoid.h"
+#include "link_budget.h"
 #include "look_angles.h"
 #include "observer_frame.h"
 #include "path_line.h"
@@ -41,6 +42,12 @@ struct PathFigures {
     // is set or the motion (ground speed, track) is not known; an unknown
     // vertical rate counts as 0.
     std::optional<double> dopplerHz;
+    // Its rate of change, Hz/s: -f/c * d^2(r1 + r2)/dt^2, with the
+    // aircraft's acceleration along its great circle. Empty when dopplerHz is.
+    std::optional<double> dopplerRateHzPerS;
+    // Seen from both ends, with the budget on: the link through this
+    // aircraft (link_budget.h).
+    std::optional<LinkFigures> link;
 };
 
 // What each end sees beyond the lowest elevation: its horizon profile (none:
@@ -82,7 +89,9 @@ struct PathSight {
 //   it dips.
 // - The Doppler shift comes from the velocity vector (east, north, up from
 //   ground speed, track and vertical rate) dotted with the unit vectors from
-//   each station to the aircraft, in the Earth-centred frame.
+//   each station to the aircraft, in the Earth-centred frame. Its rate from
+//   each distance's second derivative, (|v|^2 - r'^2) / r + a . u, with a
+//   the acceleration that keeps the aircraft on its great circle.
 // Set up once per poll; an aircraft then costs about half a microsecond,
 // three quarters when it is seen from both ends and moving.
 class PathGeometry {
@@ -95,6 +104,9 @@ public:
     // look angles (azimuth, elevation, distance) are taken as given: the poll
     // computed them.
     PathFigures FiguresOf(const AircraftRecord& aircraft) const;
+
+    // The link budget of every aircraft seen from both ends; none: off.
+    void SetBudget(const std::optional<LinkBudget>& budget) { budget_ = budget; }
 
     const PathLine& Line() const { return line_; }
 
@@ -160,4 +172,5 @@ private:
     End own_;
     End dx_;
     double frequencyHz_;
+    std::optional<LinkBudget> budget_;
 };

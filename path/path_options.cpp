@@ -21,9 +21,10 @@ constexpr double kMostRefraction = 10;
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+} // namespace
+
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// A number of the whole text, within [low, high], or empty.
 std::optional<double> NumberIn(std::string_view text, double low, double high)
 {
     const ParseResult<double> read = ParseReal(text);
@@ -31,6 +32,8 @@ std::optional<double> NumberIn(std::string_view text, double low, double high)
         return std::nullopt;
     return read.value;
 }
+
+namespace {
 
 // A number, or a fraction of two such as 4/3.
 std::optional<double> FactorIn(std::string_view text, double low, double high)

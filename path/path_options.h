@@ -25,6 +25,11 @@ struct PathOptions {
 // case), or empty with the reason in `problem`.
 std::optional<TGeoPos> DxLocatorPosition(std::string_view locator, std::string& problem);
 
+// A number of the whole text, within [low, high], or empty.
+std::optional<double> NumberIn(std::string_view text, double low, double high);
+// The text in double quotation marks, for the reasons given.
+std::string Quoted(std::string_view text);
+
 // Every key read; the first unusable one gives `problem`, and then `dx` is
 // empty and auto-follow is off.
 PathOptions ReadPathOptions(const PathSettings& settings);

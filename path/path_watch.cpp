@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "budget_text.h"
 #include "format_fixed.h"
 #include "horizon_text.h"
 #include "motion_prediction.h"
@@ -48,6 +49,12 @@ void PathWatch::Configure(const PathSettings& settings)
     configured_ = false;
 }
 
+void PathWatch::ConfigureBudget(const BudgetSettings& settings)
+{
+    budgetOptions_ = ReadBudgetOptions(settings);
+    configured_ = false;
+}
+
 void PathWatch::Update(const StationState& state, const std::vector<AircraftRecord>& aircraft, double now)
 {
     const TGeoPos own{state.QthLat, state.QthLon, state.QthAlt};
@@ -59,6 +66,8 @@ void PathWatch::Update(const StationState& state, const std::vector<AircraftReco
         configured_ = true;
         own_ = own;
         geometry_.reset();
+        budgetOn_ = false;
+        budgetStatus_.clear();
         if (!options_.problem.empty()) {
             status_ = options_.problem;
         } else if (!options_.dx) {
@@ -80,6 +89,7 @@ void PathWatch::Update(const StationState& state, const std::vector<AircraftReco
                 if (const std::string sight = SightText(ownHorizon_, dxHorizon_, options_.refraction);
                     !sight.empty())
                     status_ += ". " + sight;
+                SetUpBudget();
             }
         }
     }
@@ -111,7 +121,22 @@ void PathWatch::Update(const StationState& state, const std::vector<AircraftReco
     measure(0, half);
     if (helper)
         helper->join();
-    ranked_ = RankedPath(rows_);
+    ranked_ = RankedPath(rows_, Rule());
+}
+
+void PathWatch::SetUpBudget()
+{
+    if (!budgetOptions_.problem.empty())
+        budgetStatus_ = budgetOptions_.problem + kBudgetOffText;
+    else if (!(options_.frequencyMHz > 0))
+        budgetStatus_ = std::string("The link budget needs a frequency.") + kBudgetOffText;
+    budgetOn_ = budgetStatus_.empty();
+    if (budgetOn_)
+        geometry_->SetBudget(LinkBudget(budgetOptions_, options_.frequencyMHz * 1e6));
+    // An unusable key is told on the path's own line too; no frequency is no
+    // fault: it only leaves the budget out.
+    if (!budgetOptions_.problem.empty())
+        status_ += " " + budgetStatus_;
 }
 
 bool PathWatch::BehindOwnHorizon(double azimuth, double elevation, double distance) const

@@ -7,6 +7,7 @@
 
 #include "aircraft_record.h"
 #include "horizon_file.h"
+#include "budget_options.h"
 #include "path_figures.h"
 #include "path_options.h"
 #include "path_ranking.h"
@@ -19,6 +20,8 @@ class PathWatch {
 public:
     // The path's keys' texts; the next Update applies them.
     void Configure(const PathSettings& settings);
+    // The link budget's keys and the order; the next Update applies them.
+    void ConfigureBudget(const BudgetSettings& settings);
 
     // After every poll: the own station from `state` (QthLat, QthLon,
     // QthAlt), and the poll's aircraft. Times are counted from `now` (unix
@@ -47,6 +50,16 @@ public:
     std::optional<double> DxAzimuth() const;
     std::optional<double> PathLengthKm() const;
 
+    // The budget is on: the path is, a frequency is set and every budget key
+    // is usable. Rows seen from both ends then carry their link.
+    bool BudgetOn() const { return budgetOn_; }
+    const BudgetOptions& Budget() const { return budgetOptions_; }
+    // Why the budget is off, for the operator: a key's reason, or that it
+    // needs a frequency; empty when it is on or the path is off.
+    const std::string& BudgetStatusText() const { return budgetStatus_; }
+    // The order in use: RankRule::Margin only with the budget on.
+    RankRule Rule() const { return budgetOn_ ? budgetOptions_.rank : RankRule::View; }
+
     // Every listed aircraft, in track-list order; empty when the path is off.
     const std::vector<PathRow>& Rows() const { return rows_; }
     // Those seen from both ends, best first (path_ranking.h).
@@ -61,9 +74,15 @@ public:
     std::optional<PathRow> Now(const AircraftRecord& aircraft, double now, double maxSeconds) const;
 
 private:
+    // With the geometry set up: the budget on, or why not.
+    void SetUpBudget();
+
     PathSettings settings_;
     PathOptions options_ = ReadPathOptions(PathSettings{});
     bool configured_ = false;
+    BudgetOptions budgetOptions_;
+    bool budgetOn_ = false;
+    std::string budgetStatus_;
     TGeoPos own_{};
     std::optional<PathGeometry> geometry_;
     std::string status_;

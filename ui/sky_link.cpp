@@ -113,6 +113,7 @@ void SkyLink::Refresh()
     view.setScatterAzimuth(scatter.azimuth);
     view.setPath(dxAzimuth_, bothEnds_);
     view.setHorizon(horizon_);
+    view.setMarginShades(marginShading_, shades_);
     ShowRotator();
 }
 
@@ -126,6 +127,12 @@ void SkyLink::SetHorizon(std::vector<SkyAngles> outline, Behind behind)
 {
     horizon_ = std::move(outline);
     behind_ = std::move(behind);
+}
+
+void SkyLink::SetMarginShades(bool on, QHash<int, MarginShade> shades)
+{
+    marginShading_ = on;
+    shades_ = std::move(shades);
 }
 
 void SkyLink::ShowRotator()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <functional>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "sky_mapping.h"
+
+#include "margin_shade.h"
 
 struct Station;
 class QWidget;
@@ -45,6 +48,9 @@ public:
     // elevation (degrees) and distance (km) is behind it.
     using Behind = std::function<bool(double azimuth, double elevation, double distance)>;
     void SetHorizon(std::vector<SkyAngles> outline, Behind behind);
+    // The rings' shades by margin, from the next Refresh on; `on`: the
+    // budget is.
+    void SetMarginShades(bool on, QHash<int, MarginShade> shades);
     // Into the station's settings, before they are written.
     void Remember();
 
@@ -67,4 +73,6 @@ private:
     QSet<int> bothEnds_;
     std::vector<SkyAngles> horizon_;
     Behind behind_;
+    bool marginShading_ = false;
+    QHash<int, MarginShade> shades_;
 };

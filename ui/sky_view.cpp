@@ -114,11 +114,32 @@ void SkyView::setHorizon(std::vector<SkyAngles> outline)
     update();
 }
 
+void SkyView::setMarginShades(bool on, QHash<int, MarginShade> shades)
+{
+    if (marginShading_ == on && shades_ == shades)
+        return;
+    marginShading_ = on;
+    shades_ = std::move(shades);
+    DescribeForReaders();
+    update();
+}
+
+QColor SkyView::ringColour(int number) const
+{
+    const auto shade = shades_.constFind(number);
+    if (!marginShading_ || shade == shades_.constEnd())
+        return kDxColour;
+    const MarginShadeStyle& style = StyleOf(*shade);
+    return QColor(style.red, style.green, style.blue);
+}
+
 void SkyView::DescribeForReaders()
 {
     QString text = kAboutView;
     if (dxAzimuth_)
         text += QStringLiteral(" DX station at azimuth %1\u00B0.").arg(*dxAzimuth_, 0, 'f', 1);
+    if (marginShading_)
+        text += QString::fromUtf8(MarginLegendSentence().c_str());
     setAccessibleDescription(text + QLatin1Char(' ') + kAboutKeys);
 }
 
@@ -314,7 +335,7 @@ void SkyView::DrawMarkers(QPainter& painter)
         painter.fillRect(QRectF(p.x - kSkyPointRadius, p.y - kSkyPointRadius, 2 * kSkyPointRadius, 2 * kSkyPointRadius), colour);
         double labelGap = kSkyPointRadius;
         if (bothEnds_.contains(aircraft_[i].number)) {
-            painter.setPen(QPen(kDxColour, 2));
+            painter.setPen(QPen(ringColour(aircraft_[i].number), 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(QPointF(p.x, p.y), kSkyBothEndsRadius, kSkyBothEndsRadius);
             labelGap = kSkyBothEndsRadius + 1;
@@ -336,7 +357,7 @@ void SkyView::DrawMarkers(QPainter& painter)
         painter.setBrush(Qt::NoBrush);
         // Its outer ring in the DX colour when both stations see it.
         if (bothEnds_.contains(aircraft_[static_cast<std::size_t>(chosenIndex)].number))
-            painter.setPen(QPen(kDxColour, 2));
+            painter.setPen(QPen(ringColour(aircraft_[static_cast<std::size_t>(chosenIndex)].number), 2));
         painter.drawEllipse(at, kSkyChosenRadius + 3, kSkyChosenRadius + 3);
         painter.setPen(QPen(colour, 2));
         QFont bold = painter.font();
@@ -357,6 +378,7 @@ void SkyView::DrawMarkers(QPainter& painter)
     }
 
     DrawDxDirection(painter, true);
+    DrawMarginLegend(painter);
 
     if (hasFocus() && current_ >= 0) {
         if (const auto at = pointOf(current_)) {
@@ -397,6 +419,33 @@ void SkyView::DrawDxDirection(QPainter& painter, bool label)
     painter.drawRoundedRect(box, 3, 3);
     painter.setPen(kDxColour);
     painter.drawText(box, Qt::AlignCenter, QLatin1String(kSkyDxLabel));
+    painter.restore();
+}
+
+void SkyView::DrawMarginLegend(QPainter& painter)
+{
+    if (!marginShading_)
+        return;
+    // The bottom left corner, outside the horizon ring's widest part.
+    painter.save();
+    painter.setFont(font());
+    const QFontMetricsF metrics(painter.font());
+    const double line = std::max(metrics.height(), 2 * kSkyBothEndsRadius + 4);
+    const double count = static_cast<double>(std::size(kMarginShades));
+    QPointF at(6, height() - 6 - line * (count + 1));
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(QRectF(at.x(), at.y(), width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                     QLatin1String(kMarginLegendTitle));
+    painter.setBrush(Qt::NoBrush);
+    for (const MarginShadeStyle& style : kMarginShades) {
+        at.ry() += line;
+        const QPointF ring(at.x() + kSkyBothEndsRadius + 1, at.y() + line / 2);
+        painter.setPen(QPen(QColor(style.red, style.green, style.blue), 2));
+        painter.drawEllipse(ring, kSkyBothEndsRadius, kSkyBothEndsRadius);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(QRectF(at.x() + 2 * kSkyBothEndsRadius + 6, at.y(), width(), line),
+                         Qt::AlignLeft | Qt::AlignVCenter, QLatin1String(style.legend));
+    }
     painter.restore();
 }
 

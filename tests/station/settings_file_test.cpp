@@ -80,7 +80,8 @@ TEST_F(SettingsFileTest, CloseStoresTheValuesNotTheFieldTexts)
                           "AutoFollow=0\n"
                           "Horizon=\n"
                           "DxHorizon=\n"
-                          "PathRefraction=1\n");
+                          "PathRefraction=1\n" +
+                          kBudgetDefaultLines);
 
     ProgramRun next;
     IniFileLesen(next.station);
@@ -218,6 +219,15 @@ TEST_F(SettingsFileTest, WindowsFileReadsAndKeepsItsOtherContent)
                           "Horizon=\r\n"
                           "DxHorizon=\r\n"
                           "PathRefraction=1\r\n"
+                          "TxPowerW=100\r\n"
+                          "AntGainDbi=15\r\n"
+                          "DxAntGainDbi=15\r\n"
+                          "NoiseFigureDb=2\r\n"
+                          "BandwidthHz=2500\r\n"
+                          "RequiredSnrDb=0\r\n"
+                          "LinkLossDb=3\r\n"
+                          "RcsDbsm=20\r\n"
+                          "PathRank=view\r\n"
                           "\r\n"
                           "[Log]\r\n"
                           "Qth_Lat=0\r\n");
@@ -264,7 +274,8 @@ TEST_F(SettingsFileTest, RotatorKeysKeepTheirTexts)
                           "AutoFollow=0\n"
                           "Horizon=\n"
                           "DxHorizon=\n"
-                          "PathRefraction=1\n");
+                          "PathRefraction=1\n" +
+                          kBudgetDefaultLines);
 }
 
 // Switched off, the rotator's address waits in a key of its own; "Rotator"
@@ -328,7 +339,8 @@ TEST_F(SettingsFileTest, PredictKeysKeepTheirTexts)
                           "AutoFollow=0\n"
                           "Horizon=\n"
                           "DxHorizon=\n"
-                          "PathRefraction=1\n");
+                          "PathRefraction=1\n" +
+                          kBudgetDefaultLines);
 }
 
 // The main window's place: read as written, and written after every older
@@ -351,7 +363,9 @@ TEST_F(SettingsFileTest, WindowGeometryComesAfterTheOlderKeys)
     IniFileSchreiben(run.station);
     const std::string fresh = Contents();
     EXPECT_TRUE(fresh.ends_with("PredictMaxSeconds=30\nWindowGeometry=30,40,900,500\nDxLoc=\nDxAlt=0\n"
-                                "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\nHorizon=\nDxHorizon=\nPathRefraction=1\n"))
+                                "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\nHorizon=\nDxHorizon=\nPathRefraction=1\n"
+                                "TxPowerW=100\nAntGainDbi=15\nDxAntGainDbi=15\n"
+                                "NoiseFigureDb=2\nBandwidthHz=2500\nRequiredSnrDb=0\nLinkLossDb=3\nRcsDbsm=20\nPathRank=view\n"))
         << fresh;
 }
 
@@ -410,7 +424,8 @@ TEST_F(SettingsFileTest, ServiceKeys)
                           "AutoFollow=0\n"
                           "Horizon=\n"
                           "DxHorizon=\n"
-                          "PathRefraction=1\n");
+                          "PathRefraction=1\n" +
+                          kBudgetDefaultLines);
     }
     // A bad poll interval does not hide a bad locator's message.
     Put("[Avistrel]\nPollSeconds=x\nScP=JN5\n");

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "budget_settings.h"
 #include "path_settings.h"
 #include "predict_settings.h"
 #include "rotator_settings.h"
@@ -68,6 +69,9 @@ TEST_F(SettingsKeysFileTest, EveryKeyIsWrittenInItsPlace)
         {"PathMinEl", [](Station& s) { Text(s, "PathMinEl") = "2.5\xb0"; }, "PathMinEl=2.5\xb0"},
         {"FrequencyMHz", [](Station& s) { Text(s, "FrequencyMHz") = "144.360"; }, "FrequencyMHz=144.360"},
         {"AutoFollow", [](Station& s) { Text(s, "AutoFollow") = " 1"; }, "AutoFollow=\" 1\""},
+        {"TxPowerW", [](Station& s) { Text(s, "TxPowerW") = "1e3"; }, "TxPowerW=1e3"},
+        {"RequiredSnrDb", [](Station& s) { Text(s, "RequiredSnrDb") = "-21"; }, "RequiredSnrDb=-21"},
+        {"PathRank", [](Station& s) { Text(s, "PathRank") = "margin"; }, "PathRank=margin"},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.key);
@@ -87,7 +91,7 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
     const struct {
         const char* name;
         std::function<void(Station&)> set;
-        const char* file;
+        std::string file;
     } cases[] = {
         {"a",
          [](Station& s) {
@@ -104,6 +108,7 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
              StorePredictSettings(s.settings, {"0", "45"});
              StorePathSettings(s.settings,
                                {"JO62QM", "35", "1.5", "144.360", "1", "alps.hrz", "C:\\hz\\dx.hrz", "4/3"});
+             StoreBudgetSettings(s.settings, {"400", "17.5", "12", "0.8", "50", "-24", "2", "18", "margin"});
          },
          "[Avistrel]\n"
          "Add=https://example.org/api/states/all?note=caf\xe9&\n"
@@ -131,7 +136,16 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
          "AutoFollow=1\n"
          "Horizon=alps.hrz\n"
          "DxHorizon=C:\\hz\\dx.hrz\n"
-         "PathRefraction=4/3\n"},
+         "PathRefraction=4/3\n"
+         "TxPowerW=400\n"
+         "AntGainDbi=17.5\n"
+         "DxAntGainDbi=12\n"
+         "NoiseFigureDb=0.8\n"
+         "BandwidthHz=50\n"
+         "RequiredSnrDb=-24\n"
+         "LinkLossDb=2\n"
+         "RcsDbsm=18\n"
+         "PathRank=margin\n"},
         {"b",
          [](Station& s) {
              s.state.QueryBase = "http://127.0.0.1:8080/states?a=b;c=d&";
@@ -173,7 +187,8 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
          "AutoFollow=0\n"
          "Horizon=\n"
          "DxHorizon=\n"
-         "PathRefraction=1\n"},
+         "PathRefraction=1\n" +
+         kBudgetDefaultLines},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

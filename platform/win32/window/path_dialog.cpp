@@ -17,15 +17,6 @@ namespace {
 
 std::wstring Wide(const std::string& text) { return WideFromUtf8(text).value_or(L""); }
 
-std::string Text(HWND control)
-{
-    const int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
-    const int copied = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-    return Utf8FromWide(text);
-}
-
 class PathDialog {
 public:
     PathDialog(const PathSettings& settings, const StationState& state) : settings_(settings), state_(state) {}
@@ -129,10 +120,10 @@ void PathDialog::Create()
 PathSettings PathDialog::Typed() const
 {
     PathSettings typed;
-    typed.dxLocator = Text(Item(kIdPathDxLocator));
-    typed.dxAltitude = Text(Item(kIdPathDxHeight));
-    typed.minElevation = Text(Item(kIdPathMinElevation));
-    typed.frequencyMHz = Text(Item(kIdPathFrequency));
+    typed.dxLocator = ControlText(Item(kIdPathDxLocator));
+    typed.dxAltitude = ControlText(Item(kIdPathDxHeight));
+    typed.minElevation = ControlText(Item(kIdPathMinElevation));
+    typed.frequencyMHz = ControlText(Item(kIdPathFrequency));
     const bool checked = SendMessageW(Item(kIdPathAutoFollow), BM_GETCHECK, 0, 0) == BST_CHECKED;
     typed.autoFollow = autoFollowTouched_ ? (checked ? "1" : "0") : settings_.autoFollow;
     typed.horizon = Text(Item(kIdPathHorizon));

@@ -4,6 +4,7 @@
 
 #include "auto_follow.h"
 #include "followed_line.h"
+#include "budget_dialog.h"
 #include "path_dialog.h"
 #include "path_settings.h"
 #include "predict_options.h"
@@ -37,6 +38,7 @@ PathLink::PathLink(Station& station, StatusIndicators& indicators, HWND owner, C
     });
     part_ = indicators_.Add("&DX station...", "Double-click to set up the DX station.", [this] { OpenDialog(); });
     watch_.Configure(LoadPathSettings(station_.settings));
+    watch_.ConfigureBudget(LoadBudgetSettings(station_.settings));
     Refresh();
 }
 
@@ -119,6 +121,17 @@ std::vector<int> PathLink::BothEnds() const
     return numbers;
 }
 
+std::optional<std::vector<std::pair<int, MarginShade>>> PathLink::Shades() const
+{
+    if (!watch_.BudgetOn())
+        return std::nullopt;
+    std::vector<std::pair<int, MarginShade>> shades;
+    for (const PathRow& row : watch_.Ranked())
+        if (const std::optional<MarginShade> shade = ShadeOf(row.figures))
+            shades.emplace_back(row.aircraft.number, *shade);
+    return shades;
+}
+
 std::optional<std::int32_t> PathLink::AutoFollow()
 {
     // A tick that arrived inside another poll's wait ran no poll of its own,
@@ -141,6 +154,23 @@ void PathLink::OpenDialog()
         return;
     StorePathSettings(station_.settings, *chosen);
     watch_.Configure(*chosen);
+    Refresh();
+    if (onChanged)
+        onChanged();
+}
+
+void PathLink::OpenBudgetDialog()
+{
+    if (inDialog_)
+        return;
+    inDialog_ = true;
+    const std::optional<BudgetSettings> chosen =
+        RunBudgetDialog(owner_, LoadBudgetSettings(station_.settings), LoadPathSettings(station_.settings));
+    inDialog_ = false;
+    if (!chosen)
+        return;
+    StoreBudgetSettings(station_.settings, *chosen);
+    watch_.ConfigureBudget(*chosen);
     Refresh();
     if (onChanged)
         onChanged();

@@ -51,6 +51,8 @@ public:
     // elevation (degrees) and distance (km) is behind it.
     using Behind = std::function<bool(double azimuth, double elevation, double distance)>;
     void SetHorizon(std::vector<SkyAngles> outline, Behind behind);
+    // The rings' shades by margin, by track number; none: the budget is off.
+    void SetShades(std::optional<std::vector<std::pair<int, MarginShade>>> shades);
     // Into the station's settings, before they are written.
     void Remember();
 
@@ -67,5 +69,6 @@ private:
     std::vector<int> bothEnds_;
     std::vector<SkyAngles> horizon_;
     Behind behind_;
+    std::optional<std::vector<std::pair<int, MarginShade>>> shades_; // sorted by number
     bool placed_ = false;
 };

@@ -199,6 +199,55 @@ void SkyView::SetHorizon(std::vector<SkyAngles> outline)
         InvalidateRect(view_, nullptr, FALSE);
 }
 
+void SkyView::SetMarginLegend(bool on)
+{
+    if (marginLegend_ == on)
+        return;
+    marginLegend_ = on;
+    UpdateText();
+    if (view_)
+        InvalidateRect(view_, nullptr, FALSE);
+}
+
+COLORREF SkyView::RingColourOf(int index) const
+{
+    if (index < 0 || index >= Count())
+        return kDxColour;
+    const SkyMark& mark = aircraft_[static_cast<std::size_t>(index)];
+    if (!mark.shade)
+        return kDxColour;
+    const MarginShadeStyle& style = StyleOf(*mark.shade);
+    return RGB(style.red, style.green, style.blue);
+}
+
+void SkyView::DrawMarginLegend(HDC dc, COLORREF text) const
+{
+    if (!marginLegend_)
+        return;
+    // The bottom left corner, outside the horizon ring's widest part.
+    const Selected font(dc, labelFont_, false);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int line = std::max<int>(metrics.tmHeight, static_cast<int>(2 * kSkyBothEndsRadius) + 4);
+    const int count = static_cast<int>(std::size(kMarginShades));
+    int top = height_ - 6 - line * (count + 1);
+    SetTextColor(dc, text);
+    SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    const std::wstring title = WideLabel(kMarginLegendTitle);
+    TextOutW(dc, 6, top + (line - metrics.tmHeight) / 2, title.c_str(), static_cast<int>(title.size()));
+    const Selected noFill(dc, GetStockObject(NULL_BRUSH), false);
+    for (const MarginShadeStyle& style : kMarginShades) {
+        top += line;
+        {
+            const Selected pen(dc, SolidPen(RGB(style.red, style.green, style.blue), 2));
+            Circle(dc, {6 + kSkyBothEndsRadius + 1, top + line / 2.0}, kSkyBothEndsRadius);
+        }
+        const std::wstring legend = WideLabel(style.legend);
+        TextOutW(dc, 6 + static_cast<int>(2 * kSkyBothEndsRadius) + 6, top + (line - metrics.tmHeight) / 2,
+                 legend.c_str(), static_cast<int>(legend.size()));
+    }
+}
+
 void SkyView::SetRange(SkyRange range)
 {
     if (frame_.range == range)
@@ -248,6 +297,8 @@ void SkyView::UpdateText()
     text += L"Sky view, " + std::to_wstring(aircraft_.size()) + L" aircraft";
     for (std::size_t i = 0; i < aircraft_.size(); ++i)
         text += (i == 0 ? L": " : L"; ") + lineOf(i);
+    if (marginLegend_)
+        text += WideLabel(MarginLegendSentence().c_str());
     if (text == text_)
         return;
     text_ = std::move(text);
@@ -450,7 +501,10 @@ void SkyView::DrawMarks(HDC dc) const
 
     const COLORREF dimmed = Blend(text, paper, kSkyDimmedAlpha);
     // The both-ends ring below the horizon is faded as the chosen mark is.
-    const auto dxInk = [paper](bool below) { return below ? Blend(kDxColour, paper, kChosenBelowAlpha) : kDxColour; };
+    const auto dxInk = [this, paper](int index, bool below) {
+        const COLORREF ink = RingColourOf(index);
+        return below ? Blend(ink, paper, kChosenBelowAlpha) : ink;
+    };
     const Selected font(dc, labelFont_, false);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
@@ -470,7 +524,7 @@ void SkyView::DrawMarks(HDC dc) const
         FillRect(dc, &dot, brush);
         DeleteObject(brush);
         if (aircraft_[i].seenFromBoth) {
-            const Selected pen(dc, SolidPen(dxInk(p.belowHorizon), 2));
+            const Selected pen(dc, SolidPen(dxInk(placement_.drawnIndex[k], p.belowHorizon), 2));
             Circle(dc, {p.x, p.y}, kSkyBothEndsRadius);
         }
         SetTextColor(dc, colour);
@@ -492,7 +546,7 @@ void SkyView::DrawMarks(HDC dc) const
         }
         // Seen from both ends: the DX ring between the dot and the outer ring.
         if (aircraft_[static_cast<std::size_t>(chosenIndex)].seenFromBoth) {
-            const Selected ring(dc, SolidPen(dxInk(p.belowHorizon), 2));
+            const Selected ring(dc, SolidPen(dxInk(chosenIndex, p.belowHorizon), 2));
             Circle(dc, at, kSkyChosenRadius + 0.5);
         }
         Circle(dc, at, kSkyChosenRadius + 3);
@@ -511,6 +565,8 @@ void SkyView::DrawMarks(HDC dc) const
             Line(dc, {at.x, at.y - 12}, {at.x, at.y + 12});
         }
     }
+
+    DrawMarginLegend(dc, text);
 
     if (view_ && GetFocus() == view_ && current_ >= 0 && placement_.points[static_cast<std::size_t>(current_)]) {
         const SkyPoint& p = *placement_.points[static_cast<std::size_t>(current_)];
