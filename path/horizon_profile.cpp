@@ -75,8 +75,14 @@ double HorizonProfile::At(double azimuth) const
 {
     if (!std::isfinite(azimuth))
         return std::numeric_limits<double>::quiet_NaN();
+    return LookAt(azimuth).elevation;
+}
+
+HorizonProfile::Look HorizonProfile::LookAt(double azimuth) const
+{
     const double a = azimuth >= 0 && azimuth < kCircle ? azimuth : Turned(azimuth);
-    return Between(a, After(a));
+    const std::size_t after = After(a);
+    return {a, after, Between(a, after)};
 }
 
 double HorizonProfile::Between(double a, std::size_t after) const
@@ -96,8 +102,14 @@ double HorizonProfile::Between(double a, std::size_t after) const
 
 double HorizonProfile::SlopeAt(double azimuth) const
 {
+    const double a = azimuth >= 0 && azimuth < kCircle ? azimuth : Turned(azimuth);
+    return SlopeAt(Look{a, After(a), 0.0});
+}
+
+double HorizonProfile::SlopeAt(const Look& look) const
+{
     const std::size_t n = points_.size();
-    const std::size_t after = After(azimuth >= 0 && azimuth < kCircle ? azimuth : Turned(azimuth));
+    const std::size_t after = look.after;
     const HorizonPoint& east = points_[after == n ? 0 : after];
     const HorizonPoint& west = points_[after == 0 ? n - 1 : after - 1];
     double span = east.azimuth - west.azimuth;
@@ -120,17 +132,22 @@ double HorizonProfile::Tree(std::size_t begin, std::size_t end) const
 
 double HorizonProfile::HighestBetween(double from, double to) const
 {
-    double a = from >= 0 && from < kCircle ? from : Turned(from);
-    double b = to >= 0 && to < kCircle ? to : Turned(to);
+    return HighestBetween(LookAt(from), LookAt(to));
+}
+
+double HorizonProfile::HighestBetween(const Look& from, const Look& to) const
+{
     // Clockwise from a to b the short way.
-    double sweep = b - a;
+    double sweep = to.azimuth - from.azimuth;
     if (sweep < 0)
         sweep += kCircle;
-    if (sweep > kCircle / 2)
-        std::swap(a, b);
-    const std::size_t first = After(a);
-    std::size_t last = After(b);
-    double highest = std::max(Between(a, first), Between(b, last));
+    const bool swapped = sweep > kCircle / 2;
+    const Look& west = swapped ? to : from;
+    const Look& east = swapped ? from : to;
+    const double a = west.azimuth, b = east.azimuth;
+    const std::size_t first = west.after;
+    std::size_t last = east.after;
+    double highest = std::max(west.elevation, east.elevation);
     // Points at b itself count through its own value.
     while (last > 0 && points_[last - 1].azimuth == b)
         --last;

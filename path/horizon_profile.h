@@ -29,6 +29,18 @@ public:
     // The highest elevation over the shorter arc between two azimuths, both
     // ends included.
     double HighestBetween(double from, double to) const;
+
+    // One lookup kept for the questions that follow it: a search asks the
+    // same azimuth for its elevation, its slope and the arcs it bounds.
+    struct Look {
+        double azimuth;    // turned into 0..360
+        std::size_t after; // the first point east of it, or the size
+        double elevation;  // At(azimuth)
+    };
+    // For a finite azimuth.
+    Look LookAt(double azimuth) const;
+    double SlopeAt(const Look& look) const;
+    double HighestBetween(const Look& from, const Look& to) const;
     // The points, by azimuth from north.
     const std::vector<HorizonPoint>& Points() const { return points_; }
     const HorizonPoint& Highest() const { return points_[highest_]; }

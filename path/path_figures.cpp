@@ -219,7 +219,20 @@ struct PathGeometry::Sighting {
     double azimuth;
     double clearance;
     double rate; // of the clearance, degrees per second
+    // No initialisers: the search's stack of spans is left unfilled.
+    HorizonProfile::Look look;
+    bool looked; // `look` holds the profile at `azimuth`
 };
+
+double PathGeometry::LimitAt(const End& end, Sighting& s)
+{
+    const double minElevation = end.sight->minElevation;
+    if (!end.sight->horizon || !std::isfinite(s.azimuth))
+        return minElevation;
+    s.look = end.sight->horizon->LookAt(s.azimuth);
+    s.looked = true;
+    return s.look.elevation > minElevation ? s.look.elevation : minElevation;
+}
 
 PathGeometry::Sighting PathGeometry::SightAt(const End& end, const Flight& flight, double t) const
 {
@@ -229,6 +242,7 @@ PathGeometry::Sighting PathGeometry::SightAt(const End& end, const Flight& fligh
     const double length = Norm(d);
     Sighting s;
     s.t = t;
+    s.looked = false;
     if (!(length > 0)) {
         s.apparent = 90;
         s.azimuth = 0;
@@ -245,13 +259,13 @@ PathGeometry::Sighting PathGeometry::SightAt(const End& end, const Flight& fligh
     const double east = Dot(d, end.east), north = Dot(d, end.north);
     double azimuth = RoughAngle(east, north) * kDegreesPerRadian;
     s.azimuth = azimuth < 0 ? azimuth + 360.0 : azimuth;
-    const double limit = end.sight->Limit(s.azimuth);
+    const double limit = LimitAt(end, s);
     s.clearance = s.apparent - limit;
     // The limit's slope where the profile, not the lowest elevation, sets it.
     const double across = east * east + north * north;
     const double azimuthRate =
         across > 0 ? (north * Dot(v, end.east) - east * Dot(v, end.north)) / across * kDegreesPerRadian : 0.0;
-    const double slope = limit > end.sight->minElevation ? end.sight->horizon->SlopeAt(s.azimuth) : 0.0;
+    const double slope = limit > end.sight->minElevation ? end.sight->horizon->SlopeAt(s.look) : 0.0;
     s.rate = (sineRate / cosine + liftPerMetre_ * lengthRate) * kDegreesPerRadian - slope * azimuthRate;
     return s;
 }
@@ -313,7 +327,10 @@ std::optional<double> PathGeometry::FirstHidden(const End& end, const Flight& fl
     stack[top++] = {from, to};
     while (top > 0) {
         const Span span = stack[--top];
-        const double highest = std::max(minElevation, profile.HighestBetween(span.from.azimuth, span.to.azimuth));
+        const double arc = span.from.looked && span.to.looked
+                               ? profile.HighestBetween(span.from.look, span.to.look)
+                               : profile.HighestBetween(span.from.azimuth, span.to.azimuth);
+        const double highest = std::max(minElevation, arc);
         // The elevation seen from a station has no dip between two times
         // along a flight: its lowest is at one end of the span.
         if (std::min(span.from.apparent, span.to.apparent) >= highest - kProfileSlack)
@@ -350,7 +367,7 @@ double PathGeometry::HorizonExit(const End& end, const Flight& flight, double un
     Sighting start{};
     start.apparent = now.elevation + now.distance * kMetresPerKilometre * liftPerMetre_ * kDegreesPerRadian;
     start.azimuth = now.azimuth;
-    start.clearance = start.apparent - end.sight->Limit(now.azimuth);
+    start.clearance = start.apparent - LimitAt(end, start);
     if (start.clearance < 0)
         return 0;
     const Sighting last = SightAt(end, flight, until);

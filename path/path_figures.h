@@ -139,6 +139,9 @@ private:
     double FloorMargin(const End& end, const double* p, const double* v, double& rateOfChange) const;
     double FloorMarginAt(const End& end, const Flight& flight, double t) const;
     Sighting SightAt(const End& end, const Flight& flight, double t) const;
+    // `end`'s limit at the sighting's azimuth; the profile's lookup is kept
+    // in it for the slope and the arcs that follow.
+    static double LimitAt(const End& end, Sighting& s);
     // The first time before `until` at which `end`'s profile hides the
     // aircraft, or `until`; `now` is its look angles from that end.
     double HorizonExit(const End& end, const Flight& flight, double until, const TLookAngles& now) const;
