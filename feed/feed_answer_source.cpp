@@ -1,10 +1,14 @@
 #include "feed_answer_source.h"
 
+#include <chrono>
+#include <future>
+
 #include "curl_address.h"
 #include "curl_fetch.h"
 #include "feed_poll.h"
 #include "quota.h"
 #include "source_choice.h"
+#include "source_settings.h"
 
 namespace {
 
@@ -34,23 +38,34 @@ RunResult FetchFromService(Station& station, ServiceSession& service, PumpEvents
 // A receiver: fetched as it stands, with an output cap, so that an address
 // such as file:///dev/zero cannot fill memory. A user name and password in
 // the address go to curl on its standard input, never on its command line.
-RunResult FetchFromReceiver(Station& station, PumpEvents events)
+RunRequest ReceiverRequest(const Station& station, const std::string& address, PumpEvents events)
 {
-    const StationState& st = station.state;
     RunRequest request;
     request.program = "curl";
-    SetFetchAddress(request, st.QueryUrl);
+    SetFetchAddress(request, address);
     request.timeoutMs = station.fetchTimeoutMs;
-    request.outputLimit = FeedOutputLimit(st, request.outputLimit);
+    request.outputLimit = kReceiverMaxAnswerBytes;
     request.events = events;
-    return RunCaptured(request, &station.closing);
+    return request;
 }
+
+// How often the window's events are looked at while the poll waits for the
+// second fetch.
+constexpr int kBesidePumpMs = 10;
 
 } // namespace
 
+std::string FeedAnswerSource::ReceiverBeside(Station& station) const
+{
+    if (!FromService(station.state))
+        return {};
+    return LoadSourceSettings(station.settings).receiver;
+}
+
 bool FeedAnswerSource::MayQuery(Station& station)
 {
-    return !FromService(station.state) || service_.MayQuery(station.clock());
+    besideAddress_ = ReceiverBeside(station);
+    return !FromService(station.state) || !besideAddress_.empty() || service_.MayQuery(station.clock());
 }
 
 std::string FeedAnswerSource::Address(const StationState& state) { return FeedAddress(state); }
@@ -60,8 +75,24 @@ std::string FeedAnswerSource::ShownAddress(const std::string& address) { return 
 
 RunResult FeedAnswerSource::Fetch(Station& station, PumpEvents events)
 {
-    return FromService(station.state) ? FetchFromService(station, service_, events)
-                                      : FetchFromReceiver(station, events);
+    if (!FromService(station.state))
+        return RunCaptured(ReceiverRequest(station, station.state.QueryUrl, events), &station.closing);
+    if (besideAddress_.empty())
+        return FetchFromService(station, service_, events);
+
+    // Both go out together: the receiver on a thread of its own (it touches
+    // nothing but its own curl), the service here, where the session and the
+    // window live. The poll lasts as long as the slower of the two.
+    std::future<RunResult> beside =
+        std::async(std::launch::async, [request = ReceiverRequest(station, besideAddress_, events), &station] {
+            return RunCaptured(request, &station.closing);
+        });
+    serviceAsked_ = service_.MayQuery(station.clock());
+    RunResult service = serviceAsked_ ? FetchFromService(station, service_, events) : RunResult{};
+    while (beside.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        WaitPumping(kBesidePumpMs, events);
+    besideFetch_ = beside.get();
+    return service;
 }
 
 void FeedAnswerSource::ShowStatus(Station& station)
@@ -72,5 +103,12 @@ void FeedAnswerSource::ShowStatus(Station& station)
 
 void FeedAnswerSource::ReadAnswer(Station& station, const RunResult& fetch, double clockSeconds)
 {
-    ReadFeedAnswer(station, fetch, clockSeconds, receiverClock_);
+    if (besideAddress_.empty()) {
+        ReadFeedAnswer(station, fetch, clockSeconds, receiverClock_);
+        return;
+    }
+    const BothFetches both{serviceAsked_ ? &fetch : nullptr, service_.StatusText(station.clock()), besideFetch_,
+                           besideAddress_};
+    ReadBothAnswers(station, both, clockSeconds, receiverClock_);
+    besideFetch_ = RunResult{};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "answer_source.h"
 #include "receiver_clock.h"
 #include "service_session.h"
@@ -7,7 +9,8 @@
 
 // The field program's answer source: the state-vector service through the
 // service session (sign-in, credits, back-off), or a receiver's
-// aircraft.json, by the stored address.
+// aircraft.json, by the stored address; or both at once, the receiver in
+// Receiver beside the service in Add, fetched together.
 class FeedAnswerSource : public AnswerSource {
 public:
     bool MayQuery(Station& station) override;
@@ -17,12 +20,21 @@ public:
     void ShowStatus(Station& station) override;
     void ReadAnswer(Station& station, const RunResult& fetch, double clockSeconds) override;
 
+    // The address of the receiver polled beside the service; empty when
+    // there is none (Receiver empty, or Add itself a receiver's).
+    std::string ReceiverBeside(Station& station) const;
+
     // The service over the whole operating day: its account, waits and
     // credits. The account dialog signs in with it.
     ServiceSession& Session() { return service_; }
 
 private:
     ServiceSession service_;
+    // A poll with a receiver beside the service: whether the service was
+    // asked, and the receiver's fetch, both until the answers are read.
+    std::string besideAddress_;
+    bool serviceAsked_ = false;
+    RunResult besideFetch_;
     // How far a receiver's clock is off ours, from its latest answers.
     ReceiverClock receiverClock_;
 };

@@ -20,9 +20,6 @@ std::string FeedAddress(const StationState& state);
 // request's arguments and input.
 void SetFetchAddress(RunRequest& request, const std::string& address);
 
-// The most output a poll's fetch may bring: a receiver's cap, or `otherwise`.
-std::int64_t FeedOutputLimit(const StationState& state, std::int64_t otherwise);
-
 // Everything a poll does with the fetch's result: picks the reader by the
 // answer (and, for an answer no reader knows, by the address), fills both
 // lists and the station's aircraft records, and hands the records to the
@@ -30,3 +27,17 @@ std::int64_t FeedOutputLimit(const StationState& state, std::int64_t otherwise);
 // panel. `clockSeconds` is when the answer arrived, in seconds since 1970;
 // `ages` tells a receiver's answers' ages from its clock's offset.
 void ReadFeedAnswer(Station& station, const RunResult& fetch, double clockSeconds, ReceiverClock& ages);
+
+// Both sources of one poll: the service's fetch (none when it was not asked,
+// `serviceNote` saying why) and the receiver's beside it.
+struct BothFetches {
+    const RunResult* service = nullptr;
+    std::string serviceNote;
+    const RunResult& receiver;
+    std::string receiverAddress;
+};
+
+// The poll's reading step with a receiver beside the service: each answer's
+// lines in the raw-data list under its masked address, the service's first;
+// one track line per aircraft (source_merge.h); the receiver's own panel.
+void ReadBothAnswers(Station& station, const BothFetches& fetches, double clockSeconds, ReceiverClock& ages);

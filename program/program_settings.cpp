@@ -6,6 +6,7 @@
 #include "service_settings.h"
 #include "settings_file.h"
 #include "sky_settings.h"
+#include "source_settings.h"
 #include "window_settings.h"
 
 // The one place of each capability's keys in the file: the order of older
@@ -19,4 +20,5 @@ void DeclareProgramSettings(SettingsTable& table)
     DeclareSettings(table, kPredictSettingsKeys);
     DeclareSettings(table, kWindowSettingsKeys);
     DeclareSettings(table, kPathSettingsKeys);
+    DeclareSettings(table, kSourceSettingsKeys);
 }

@@ -207,12 +207,17 @@ void TForm1::CreateComponents()
     servicePanel_ = new StatusPanel(0, StatusPanel::Room::Indicator);
     servicePanel_->setObjectName(QStringLiteral("ServicePanel"));
     servicePanel_->setAccessibleName(QStringLiteral("Data source"));
+    receiverPanel_ = new StatusPanel(0, StatusPanel::Room::Indicator);
+    receiverPanel_->setObjectName(QStringLiteral("ReceiverPanel"));
+    receiverPanel_->setAccessibleName(QStringLiteral("Receiver"));
+    receiverPanel_->hide();
     ddeState_ = new StatusPanel(0, StatusPanel::Room::Indicator);
     ddeState_->setObjectName(QStringLiteral("DdeState"));
     ddeState_->setAccessibleName(QStringLiteral("DDE endpoint"));
     StatusBar1->AddPanel(statusPanel0_);
     StatusBar1->AddPanel(statusPanel1_, 1);
     StatusBar1->AddPanel(servicePanel_);
+    StatusBar1->AddPanel(receiverPanel_);
     StatusBar1->AddPanel(ddeState_);
 
     OpenSkyTimer = new QTimer(this);
@@ -397,6 +402,10 @@ void TForm1::ShowDdeState()
 
 void TForm1::RefreshServiceStatus()
 {
+    const bool beside = !source_.ReceiverBeside(station_).empty();
+    receiverPanel_->setVisible(beside);
+    if (beside && receiverPanel_->text().isEmpty())
+        SetReceiverStatus(kReceiverNotAskedYet);
     // A receiver's text stands until the next poll replaces it; the
     // service's says nothing about a receiver.
     if (SourceOfAddress(station_.state.QueryBase) == FeedSource::Receiver) {
@@ -555,6 +564,16 @@ void TForm1::SetTimerEnabled(bool enabled)
 }
 
 void TForm1::SetDdeItemText(const std::string& text) { VOK_SERVER.SetItemText(text); }
+
+void TForm1::SetReceiverStatus(const std::string& text)
+{
+    const QString shown = ToWindowText(text);
+    if (receiverPanel_->text() == shown)
+        return;
+    receiverPanel_->setText(shown);
+    receiverPanel_->setToolTip(shown);
+    receiverPanel_->setMark(QStringLiteral("RX"), StatusPanel::Condition::Neutral);
+}
 
 void TForm1::SetServiceStatus(const std::string& text)
 {

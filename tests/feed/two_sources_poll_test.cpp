@@ -1,0 +1,231 @@
+// A receiver polled beside the service: both through real curl against
+// loopback servers, fetched together, merged into one list.
+#include <QDateTime>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "fake_opensky.h"
+#include "fake_window.h"
+#include "feed_answer_source.h"
+#include "http_fixture.h"
+#include "poll.h"
+#include "readsb_answers.h"
+#include "service_settings.h"
+#include "source_settings.h"
+#include "state_vectors.h"
+#include "test_station.h"
+#include "track_follower.h"
+
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
+using ::testing::SizeIs;
+using ::testing::StartsWith;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+namespace {
+
+constexpr const char* kQuery = "lamin=46.0292&lomin=10.9250&lamax=47.4292&lomax=12.3250";
+constexpr const char* kReceiverPath = "/tar1090/data/aircraft.json";
+
+double Now()
+{
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+std::string Seconds(double t) { return std::to_string(static_cast<long long>(t)); }
+
+// The service: SWR123 with a position of 2023, DLH4AB with one newer than
+// anything a receiver could hold.
+StateVector ServiceSwiss()
+{
+    return {"4b1815", "SWR123  ", "Switzerland", "11.5", "46.5", "10000.0", "1700000000"};
+}
+StateVector ServiceGerman()
+{
+    return {"3c6444", "DLH4AB  ", "Germany", "12.0", "46.9", "11000.0", Seconds(Now() + 3600)};
+}
+
+// The receiver: both of them elsewhere, one under another call sign, and an
+// aircraft the service lacks.
+ReadsbAircraft ReceiverSwiss() { return Airliner("4b1815", "SWR123  ", "46.600000", "11.600000", "32808"); }
+ReadsbAircraft ReceiverGerman() { return Airliner("3c6444", "DLH9XY  ", "46.912345", "12.012345", "36089"); }
+ReadsbAircraft ReceiverOnly() { return Airliner("aaaaa1", "EZY1    ", "46.300000", "11.200000", "16404"); }
+
+class TwoSourcesPollTest : public ::testing::Test {
+protected:
+    TwoSourcesPollTest() : station(window)
+    {
+        station.source = &source;
+        SetUpTestStation(station);
+        StationState& st = station.state;
+        st.QueryBase = service.StatesBase();
+        st.PollSeconds = 10;
+        StoreServiceSettings(station.settings, {service.TokenUrl()});
+        StoreSourceSettings(station.settings, {ReceiverUrl()});
+        station.clock = [this] { return now; };
+        service.SetBody(AnswerJson({ServiceSwiss(), serviceGerman}));
+        ServeReceiver({ReceiverSwiss(), ReceiverGerman(), ReceiverOnly()});
+        st.TrackNr = 1;
+        st.TrackCall = "SWR123";
+    }
+
+    std::string ReceiverUrl() const { return receiver.BaseUrl() + kReceiverPath; }
+    void ServeReceiver(const std::vector<ReadsbAircraft>& aircraft, HttpFixture::Reply reply = {})
+    {
+        reply.body = ReadsbAnswer(Now(), aircraft);
+        receiver.Serve(kReceiverPath, reply);
+    }
+    void Tick(seconds after = seconds(10))
+    {
+        now += after;
+        OpenSkyTimerTimer(station);
+    }
+    std::size_t ReceiverRequests() const { return receiver.Targets().size(); }
+
+    const StateVector serviceGerman = ServiceGerman();
+    FakeOpenSky service;
+    HttpFixture receiver;
+    FakeWindow window;
+    FeedAnswerSource source;
+    Station station;
+    ServiceTime now{WallClock::from_time_t(1'800'000'000), SteadyTime{} + std::chrono::hours(1)};
+};
+
+TEST_F(TwoSourcesPollTest, BothAnswersListedUnderTheirAddressesOneLinePerAircraft)
+{
+    Tick();
+
+    EXPECT_EQ(service.StatesRequests(), 1);
+    EXPECT_EQ(ReceiverRequests(), 1u);
+    EXPECT_THAT(window.raw, ElementsAre(service.StatesBase() + kQuery, RawLineOf(ServiceSwiss()),
+                                        RawLineOf(serviceGerman), "", ReceiverUrl(), ReceiverSwiss().Json(),
+                                        ReceiverGerman().Json(), ReceiverOnly().Json()));
+    // SWR123 where the receiver saw it last, DLH4AB where the service did
+    // (newer), under the service's call sign; the receiver's own after them.
+    ASSERT_THAT(window.tracks, SizeIs(3));
+    EXPECT_THAT(window.tracks[0], StartsWith("1: SWR123:   Az="));
+    EXPECT_THAT(window.tracks[0], EndsWith("(46.600000\xB0 / 11.600000\xB0 / 10000m)"));
+    EXPECT_THAT(window.tracks[1], StartsWith("2: DLH4AB:   Az="));
+    EXPECT_THAT(window.tracks[1], EndsWith("(46.9\xB0 / 12.0\xB0 / 11000m)"));
+    EXPECT_THAT(window.tracks[2], StartsWith("3: EZY1:   Az="));
+    ASSERT_THAT(window.aircraft, SizeIs(3));
+    EXPECT_EQ(window.aircraft[0].address, "4b1815");
+    EXPECT_DOUBLE_EQ(window.aircraft[0].latitude, 46.6);
+    EXPECT_EQ(window.aircraft[2].number, 3);
+
+    // Followed and published from the merged list, each source in its panel.
+    EXPECT_THAT(station.state.DdeValue.str(), StartsWith("SWR123/"));
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: 399 credits left"));
+    EXPECT_THAT(window.receiverStatus, MatchesRegex("Receiver: 3 aircraft, 3 in the box, newest .* s old"));
+}
+
+TEST_F(TwoSourcesPollTest, FetchedTogetherThePollLastsAsLongAsTheSlowerOne)
+{
+    const milliseconds delay(1500);
+    service.SetDelay(delay);
+    HttpFixture::Reply slow;
+    slow.behaviour = HttpFixture::Behaviour::Slowly;
+    slow.pause = delay;
+    slow.pieceSize = 1 << 20;
+    ServeReceiver({ReceiverSwiss()}, slow);
+
+    const auto started = std::chrono::steady_clock::now();
+    Tick();
+    const auto took = std::chrono::steady_clock::now() - started;
+
+    ASSERT_THAT(window.tracks, SizeIs(2));
+    EXPECT_GE(took, delay);
+    // One after the other it would take both delays.
+    EXPECT_LT(took, 2 * delay - milliseconds(200));
+}
+
+TEST_F(TwoSourcesPollTest, AReceiverThatStallsHoldsThePollNoLongerThanTheFetchBound)
+{
+    station.fetchTimeoutMs = 1500;
+    HttpFixture::Reply never;
+    never.behaviour = HttpFixture::Behaviour::Never;
+    receiver.Serve(kReceiverPath, never);
+
+    const auto started = std::chrono::steady_clock::now();
+    Tick();
+    const auto took = std::chrono::steady_clock::now() - started;
+
+    EXPECT_LT(took, milliseconds(1500 + 1000));
+    ASSERT_THAT(window.tracks, SizeIs(2));
+    EXPECT_THAT(window.tracks[0], EndsWith("(46.5\xB0 / 11.5\xB0 / 10000m)"));
+    EXPECT_THAT(window.raw, ElementsAre(service.StatesBase() + kQuery, RawLineOf(ServiceSwiss()),
+                                        RawLineOf(serviceGerman), "", ReceiverUrl(), " -- Connection Error! --",
+                                        " -- No answer within 1.5 s --"));
+    EXPECT_EQ(window.receiverStatus, "Receiver: no answer within 1.5 s");
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: 399 credits left"));
+}
+
+TEST_F(TwoSourcesPollTest, ADayOf429TheReceiverGoesOnListingAndPublishing)
+{
+    service.SetCredits(0, 0);
+    service.SetRetryAfter(86400);
+    Tick();
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: rate limit reached, next try "));
+    const std::string firstValue = station.state.DdeValue.str();
+    EXPECT_THAT(firstValue, StartsWith("SWR123/"));
+
+    for (int tick = 2; tick <= 4; ++tick) {
+        const std::size_t publications = window.ddeItemTexts.size();
+        Tick();
+        EXPECT_EQ(service.StatesRequests(), 1) << "no query during the wait";
+        EXPECT_EQ(ReceiverRequests(), static_cast<std::size_t>(tick));
+        EXPECT_THAT(window.raw, ElementsAre(service.StatesBase() + kQuery,
+                                            MatchesRegex(" -- OpenSky: rate limit reached, next try .* --"),
+                                            ReceiverUrl(), ReceiverSwiss().Json(), ReceiverGerman().Json(),
+                                            ReceiverOnly().Json()));
+        ASSERT_THAT(window.tracks, SizeIs(3));
+        // The receiver's own call sign now: the service has none to give.
+        EXPECT_THAT(window.tracks[1], StartsWith("2: DLH9XY:   Az="));
+        EXPECT_EQ(window.ddeItemTexts.size(), publications + 1);
+        EXPECT_EQ(window.ddeItemTexts.back(), firstValue);
+    }
+    EXPECT_THAT(window.serviceStatus, MatchesRegex("OpenSky: rate limit reached, next try .*\\(in 23:59:30\\)"));
+    EXPECT_THAT(window.receiverStatus, StartsWith("Receiver: 3 aircraft, 3 in the box"));
+}
+
+TEST_F(TwoSourcesPollTest, BothFailingEachSaysSoAndTheFollowedAircraftIsReset)
+{
+    service.SetDown(true);
+    HttpFixture::Reply garbage;
+    garbage.body = "<html>bad gateway</html>";
+    receiver.Serve(kReceiverPath, garbage);
+
+    Tick();
+
+    EXPECT_THAT(window.tracks, IsEmpty());
+    EXPECT_THAT(window.aircraft, IsEmpty());
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: HTTP 503"));
+    EXPECT_EQ(window.receiverStatus, "Receiver: answer is not JSON");
+    EXPECT_EQ(window.ddeItemTexts.back(), kResetValue);
+}
+
+TEST_F(TwoSourcesPollTest, AReceiverInAddLeavesReceiverUnasked)
+{
+    HttpFixture other;
+    other.Serve(kReceiverPath, {ReadsbAnswer(Now(), {ReceiverOnly()})});
+    station.state.QueryBase = other.BaseUrl() + kReceiverPath;
+
+    Tick();
+
+    EXPECT_EQ(ReceiverRequests(), 0u);
+    EXPECT_EQ(service.StatesRequests(), 0);
+    EXPECT_THAT(window.raw, ElementsAre(station.state.QueryBase, ReceiverOnly().Json()));
+    EXPECT_THAT(window.tracks, ElementsAre(StartsWith("1: EZY1:")));
+    EXPECT_THAT(window.serviceStatus, StartsWith("Receiver: 1 aircraft"));
+    EXPECT_EQ(source.ReceiverBeside(station), "");
+}
+
+} // namespace
