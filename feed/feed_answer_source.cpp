@@ -6,6 +6,7 @@
 #include "curl_address.h"
 #include "curl_fetch.h"
 #include "feed_poll.h"
+#include "query_address.h"
 #include "quota.h"
 #include "source_choice.h"
 #include "source_settings.h"
@@ -19,13 +20,13 @@ bool FromService(const StationState& state)
 
 // The state-vector service: signed in or not, within its waits and credits.
 // What came back is read like any other answer.
-RunResult FetchFromService(Station& station, ServiceSession& service, PumpEvents events)
+RunResult FetchFromService(Station& station, ServiceSession& service, int creditsPerQuery, PumpEvents events)
 {
     StationState& st = station.state;
     const std::string tokenUrl = LoadServiceSettings(station.settings).tokenUrl;
     // No shell: the address is one argument after --url (FetchArguments).
     ServiceFetch fetch = service.Query(
-        st.QueryUrl, tokenUrl, CreditsPerQuery(BoxArea(st.ScatterRadius)), st.PollSeconds, station.clock(),
+        st.QueryUrl, tokenUrl, creditsPerQuery, st.PollSeconds, station.clock(),
         [&station, events](const std::vector<std::string>& arguments, const std::string& input) {
             return RunCurl(arguments, input, station.fetchTimeoutMs, &station.closing, events);
         });
@@ -68,7 +69,17 @@ bool FeedAnswerSource::MayQuery(Station& station)
     return !FromService(station.state) || !besideAddress_.empty() || service_.MayQuery(station.clock());
 }
 
-std::string FeedAnswerSource::Address(const StationState& state) { return FeedAddress(state); }
+std::string FeedAnswerSource::Address(const StationState& state)
+{
+    creditsPerQuery_ = CreditsPerQuery(BoxArea(state.ScatterRadius));
+    if (!FromService(state) || !serviceBox_)
+        return FeedAddress(state);
+    const std::optional<BoxEdges> box = serviceBox_();
+    if (!box)
+        return FeedAddress(state);
+    creditsPerQuery_ = CreditsPerQuery(box->Area());
+    return BuildQueryUrl(state, *box);
+}
 
 // Shown without a password the address may carry.
 std::string FeedAnswerSource::ShownAddress(const std::string& address) { return MaskedAddress(address); }
@@ -78,7 +89,7 @@ RunResult FeedAnswerSource::Fetch(Station& station, PumpEvents events)
     if (!FromService(station.state))
         return RunCaptured(ReceiverRequest(station, station.state.QueryUrl, events), &station.closing);
     if (besideAddress_.empty())
-        return FetchFromService(station, service_, events);
+        return FetchFromService(station, service_, creditsPerQuery_, events);
 
     // Both go out together: the receiver on a thread of its own (it touches
     // nothing but its own curl), the service here, where the session and the
@@ -88,7 +99,7 @@ RunResult FeedAnswerSource::Fetch(Station& station, PumpEvents events)
             return RunCaptured(request, &station.closing);
         });
     serviceAsked_ = service_.MayQuery(station.clock());
-    RunResult service = serviceAsked_ ? FetchFromService(station, service_, events) : RunResult{};
+    RunResult service = serviceAsked_ ? FetchFromService(station, service_, creditsPerQuery_, events) : RunResult{};
     while (beside.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         WaitPumping(kBesidePumpMs, events);
     besideFetch_ = beside.get();

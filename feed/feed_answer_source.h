@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "answer_source.h"
+#include "query_address.h"
 #include "receiver_clock.h"
 #include "service_session.h"
 #include "service_settings.h"
@@ -24,12 +27,19 @@ public:
     // there is none (Receiver empty, or Add itself a receiver's).
     std::string ReceiverBeside(Station& station) const;
 
+    // The service's box when it is not the scatter point's (the path's cut);
+    // asked before every query, none for scatter point ± radius.
+    using BoxSource = std::function<std::optional<BoxEdges>()>;
+    void SetServiceBox(BoxSource box) { serviceBox_ = std::move(box); }
+
     // The service over the whole operating day: its account, waits and
     // credits. The account dialog signs in with it.
     ServiceSession& Session() { return service_; }
 
 private:
     ServiceSession service_;
+    BoxSource serviceBox_;
+    int creditsPerQuery_ = 1; // of the box last asked for
     // A poll with a receiver beside the service: whether the service was
     // asked, and the receiver's fetch, both until the answers are read.
     std::string besideAddress_;

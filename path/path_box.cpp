@@ -6,6 +6,7 @@
 
 #include "format_fixed.h"
 #include "observer_frame.h"
+#include "parse_number.h"
 
 namespace {
 
@@ -211,4 +212,21 @@ std::string PathBoxText(const BoxEdges& box, int creditsPerQuery)
     return "box " + Span(box.latMin, box.latMax, "N", "S") + ", " +
            Span(Wrap180(box.lonMin), Wrap180(box.lonMax), "E", "W") + ": " + std::to_string(creditsPerQuery) +
            (creditsPerQuery == 1 ? " credit a query" : " credits a query");
+}
+
+PathBoxOptions ReadPathBoxOptions(const PathBoxSettings& settings)
+{
+    PathBoxOptions options;
+    if (settings.pathBox != "0" && settings.pathBox != "1") {
+        options.problem = "PathBox \"" + settings.pathBox + "\" must be 0 or 1.";
+        return options;
+    }
+    const ParseResult<double> lead = ParseReal(settings.leadMinutes);
+    if (!lead.ok() || !std::isfinite(lead.value) || lead.value < 0 || lead.value > kLongestLeadMinutes) {
+        options.problem = "PathLeadMinutes \"" + settings.leadMinutes + "\" must be a number of minutes from 0 to 120.";
+        return options;
+    }
+    options.on = settings.pathBox == "1";
+    options.leadMinutes = lead.value;
+    return options;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ellipsoid.h"
+#include "path_settings.h"
 #include "query_address.h"
 
 // The service's box cut to the path: what both ends can see of an aircraft
@@ -35,3 +36,15 @@ std::optional<BoxEdges> CommonViewBox(const TGeoPos& home, const TGeoPos& dx, co
 // The Path window's words for the box and its price:
 // "box 46.1–49.9°N, 10.2–16.8°E: 2 credits a query" (UTF-8).
 std::string PathBoxText(const BoxEdges& box, int creditsPerQuery);
+
+// What the box's keys mean. A text that cannot be used leaves the box off
+// and says why.
+struct PathBoxOptions {
+    bool on = false;
+    double leadMinutes = kDefaultLeadMinutes;
+    std::string problem;
+};
+
+inline constexpr double kLongestLeadMinutes = 120;
+
+PathBoxOptions ReadPathBoxOptions(const PathBoxSettings& settings);

@@ -8,6 +8,7 @@
 #include "format_fixed.h"
 #include "motion_prediction.h"
 #include "observer_frame.h"
+#include "query_cost.h"
 
 namespace {
 
@@ -44,34 +45,67 @@ void PathWatch::Configure(const PathSettings& settings)
     configured_ = false;
 }
 
-void PathWatch::Update(const StationState& state, const std::vector<AircraftRecord>& aircraft, double now)
+void PathWatch::ConfigureBox(const PathBoxSettings& settings)
+{
+    boxOptions_ = ReadPathBoxOptions(settings);
+    configured_ = false;
+}
+
+std::optional<BoxEdges> PathWatch::ServiceBox(const StationState& state)
+{
+    Reconfigure(state);
+    return box_;
+}
+
+void PathWatch::Reconfigure(const StationState& state)
 {
     const TGeoPos own{state.QthLat, state.QthLon, state.QthAlt};
     const bool ownMoved = own.lat != own_.lat || own.lon != own_.lon || own.height != own_.height;
-    if (!configured_ || ownMoved) {
-        configured_ = true;
-        own_ = own;
-        geometry_.reset();
-        if (!options_.problem.empty()) {
-            status_ = options_.problem;
-        } else if (!options_.dx) {
-            status_ = "No DX station set.";
+    if (configured_ && !ownMoved)
+        return;
+    configured_ = true;
+    own_ = own;
+    geometry_.reset();
+    box_.reset();
+    if (!options_.problem.empty()) {
+        status_ = options_.problem;
+    } else if (!options_.dx) {
+        status_ = "No DX station set.";
+    } else {
+        PathRefusal why = PathRefusal::None;
+        const std::optional<PathLine> line = PathLine::Between(own_, *options_.dx, why);
+        if (!line) {
+            status_ = why == PathRefusal::ZeroLength
+                          ? "The DX station " + options_.dxLocator +
+                                " is at your own station: a path needs two places at least 1 km apart."
+                          : "The DX station " + options_.dxLocator +
+                                " is nearly opposite yours on the globe: the path between you is not unique.";
         } else {
-            PathRefusal why = PathRefusal::None;
-            const std::optional<PathLine> line = PathLine::Between(own_, *options_.dx, why);
-            if (!line) {
-                status_ = why == PathRefusal::ZeroLength
-                              ? "The DX station " + options_.dxLocator +
-                                    " is at your own station: a path needs two places at least 1 km apart."
-                              : "The DX station " + options_.dxLocator +
-                                    " is nearly opposite yours on the globe: the path between you is not unique.";
-            } else {
-                geometry_.emplace(*line, own_, *options_.dx, options_.minElevation, options_.frequencyMHz * 1e6);
-                status_ = "DX " + options_.dxLocator + ": " + Fixed(line->Length() / 1000.0, 1) + " km at " +
-                          Fixed(line->OwnAzimuth(), 1) + "\xc2\xb0";
-            }
+            geometry_.emplace(*line, own_, *options_.dx, options_.minElevation, options_.frequencyMHz * 1e6);
+            status_ = "DX " + options_.dxLocator + ": " + Fixed(line->Length() / 1000.0, 1) + " km at " +
+                      Fixed(line->OwnAzimuth(), 1) + "\xc2\xb0";
+            WorkOutBox();
         }
     }
+}
+
+void PathWatch::WorkOutBox()
+{
+    if (!boxOptions_.problem.empty()) {
+        status_ += "; " + boxOptions_.problem;
+        return;
+    }
+    if (!boxOptions_.on)
+        return;
+    const double lowest = options_.minElevation;
+    box_ = PathBox(own_, *options_.dx, [lowest](PathEnd, double) { return lowest; }, boxOptions_.leadMinutes);
+    status_ += box_ ? "; " + PathBoxText(*box_, CreditsPerQuery(box_->Area()))
+                    : std::string("; no point at 12 km is seen from both ends: the scatter point's box is asked");
+}
+
+void PathWatch::Update(const StationState& state, const std::vector<AircraftRecord>& aircraft, double now)
+{
+    Reconfigure(state);
     ranked_.clear();
     if (!geometry_) {
         rows_.clear();

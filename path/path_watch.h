@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "aircraft_record.h"
+#include "path_box.h"
 #include "path_figures.h"
 #include "path_options.h"
 #include "path_ranking.h"
@@ -18,6 +19,13 @@ class PathWatch {
 public:
     // The five keys' texts; the next Update applies them.
     void Configure(const PathSettings& settings);
+    // The box's two keys; the same.
+    void ConfigureBox(const PathBoxSettings& settings);
+
+    // The service's box cut to the path for the own station in `state`, worked
+    // out once per change of the path; empty while the box is off, the path is
+    // off, or no point is seen from both ends.
+    std::optional<BoxEdges> ServiceBox(const StationState& state);
 
     // After every poll: the own station from `state` (QthLat, QthLon,
     // QthAlt), and the poll's aircraft. Times are counted from `now` (unix
@@ -50,7 +58,14 @@ public:
     std::optional<PathRow> Now(const AircraftRecord& aircraft, double now, double maxSeconds) const;
 
 private:
+    // The geometry, the box and the line anew after a change of the keys or
+    // of the own station.
+    void Reconfigure(const StationState& state);
+    void WorkOutBox();
+
     PathSettings settings_;
+    PathBoxOptions boxOptions_;
+    std::optional<BoxEdges> box_;
     PathOptions options_ = ReadPathOptions(PathSettings{});
     bool configured_ = false;
     TGeoPos own_{};

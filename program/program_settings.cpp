@@ -21,4 +21,5 @@ void DeclareProgramSettings(SettingsTable& table)
     DeclareSettings(table, kWindowSettingsKeys);
     DeclareSettings(table, kPathSettingsKeys);
     DeclareSettings(table, kSourceSettingsKeys);
+    DeclareSettings(table, kPathBoxSettingsKeys);
 }

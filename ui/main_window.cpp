@@ -118,6 +118,7 @@ TForm1::TForm1(DdeEndpoint& dde, QWidget* parent, SecretStore* store)
     StatusBar1->AddMenuEntry(QStringLiteral("&Sky view\tF2"), [this] { sky_->Toggle(); });
     // After the sky, whose marks it sets.
     path_ = new PathLink(*this, station_);
+    source_.SetServiceBox([this] { return path_->watch().ServiceBox(station_.state); });
     StatusBar1->AddMenuEntry(QStringLiteral("&DX station..."), [this] { path_->OpenDialog(this); });
     StatusBar1->AddMenuEntry(QStringLiteral("&Path\tF3"), [this] { path_->Toggle(); });
     if (const std::optional<QRect> place =

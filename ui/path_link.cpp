@@ -27,6 +27,7 @@ PathLink::PathLink(TForm1& form, Station& station)
       predictMaxSeconds_(ReadPredictOptions(LoadPredictSettings(station.settings)).maxSeconds)
 {
     watch_.Configure(LoadPathSettings(station_.settings));
+    watch_.ConfigureBox(LoadPathBoxSettings(station_.settings));
     window_ = new PathWindow(&form);
     // Its Enter chooses tracks; during a poll it waits as the main window's do.
     new InputHold(*window_, [this] { return station_.pollInProgress; }, this);

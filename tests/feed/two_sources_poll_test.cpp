@@ -15,6 +15,7 @@
 #include "http_fixture.h"
 #include "poll.h"
 #include "readsb_answers.h"
+#include "service_text.h"
 #include "service_settings.h"
 #include "source_settings.h"
 #include "state_vectors.h"
@@ -210,6 +211,25 @@ TEST_F(TwoSourcesPollTest, BothFailingEachSaysSoAndTheFollowedAircraftIsReset)
     EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: HTTP 503"));
     EXPECT_EQ(window.receiverStatus, "Receiver: answer is not JSON");
     EXPECT_EQ(window.ddeItemTexts.back(), kResetValue);
+}
+
+TEST_F(TwoSourcesPollTest, ThePathsBoxGoesToTheServiceAloneAndSetsItsPrice)
+{
+    source.SetServiceBox([] { return BoxEdges{46.08, 49.93, 10.21, 16.79}; });
+    service.SetCredits(400, 0);
+
+    Tick();
+
+    const std::vector<std::string> targets = service.Http().Targets();
+    ASSERT_THAT(targets, SizeIs(1));
+    EXPECT_EQ(targets[0], "/api/states/all?lamin=46.0800&lomin=10.2100&lamax=49.9300&lomax=16.7900");
+    EXPECT_THAT(receiver.Targets(), ElementsAre(kReceiverPath));
+    // 25.4 square degrees: 2 credits a query, so 398 left last 199 polls.
+    EXPECT_THAT(window.serviceStatus, StartsWith("OpenSky: 398 credits left, lasts to "));
+    EXPECT_EQ(window.serviceStatus, "OpenSky: 398 credits left, lasts to " + ClockText((now + seconds(1990)).wall));
+    // ScP and Radius stay: the receiver's aircraft still have to be in them.
+    EXPECT_EQ(station.state.ScatterRadius, 0.7);
+    ASSERT_THAT(window.tracks, SizeIs(3));
 }
 
 TEST_F(TwoSourcesPollTest, AReceiverInAddLeavesReceiverUnasked)
