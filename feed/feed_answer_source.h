@@ -5,10 +5,15 @@
 #include <string>
 
 #include "answer_source.h"
+#include "feed_poll.h"
 #include "query_address.h"
 #include "receiver_clock.h"
 #include "service_session.h"
 #include "service_settings.h"
+
+// ServiceSeconds as it holds for the station: 0 unless it is a whole number
+// of seconds larger than PollSeconds and at most a day.
+int ServiceSecondsOf(Station& station);
 
 // The field program's answer source: the state-vector service through the
 // service session (sign-in, credits, back-off), or a receiver's
@@ -37,6 +42,9 @@ public:
     ServiceSession& Session() { return service_; }
 
 private:
+    // The service may be asked now: no wait holds, and its cadence allows it.
+    bool ServiceDue(ServiceTime now) const;
+
     ServiceSession service_;
     BoxSource serviceBox_;
     int creditsPerQuery_ = 1; // of the box last asked for
@@ -45,6 +53,11 @@ private:
     std::string besideAddress_;
     bool serviceAsked_ = false;
     RunResult besideFetch_;
+    // ServiceSeconds when it holds (larger than PollSeconds), else 0; when
+    // the service was last asked, and what it answered.
+    int cadence_ = 0;
+    std::optional<SteadyTime> lastQuery_;
+    std::optional<ServiceAnswer> lastAnswer_;
     // How far a receiver's clock is off ours, from its latest answers.
     ReceiverClock receiverClock_;
 };

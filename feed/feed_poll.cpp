@@ -7,6 +7,8 @@
 #include "curl_address.h"
 #include "log_sink.h"
 #include "format_fixed.h"
+#include "motion_prediction.h"
+#include "observer_frame.h"
 #include "poll_answer.h"
 #include "query_address.h"
 #include "receiver_answer.h"
@@ -169,7 +171,44 @@ void ReadFeedAnswer(Station& station, const RunResult& fetch, double clockSecond
     station.window.SetAircraft(station.aircraft);
 }
 
-void ReadBothAnswers(Station& station, const BothFetches& fetches, double clockSeconds, ReceiverClock& ages)
+namespace {
+
+// An aircraft of the service's last answer where it is at `now`, if it keeps
+// its course; its line and record say so, and count from `now`.
+void MoveOn(ListedAircraft& listed, double now, double maxSeconds, const ObserverFrame& observer)
+{
+    AircraftRecord& r = listed.record;
+    std::optional<TMotion> motion;
+    if (r.positionTime && r.groundSpeed && r.track && r.verticalRate)
+        motion = TMotion{*r.positionTime, *r.groundSpeed, *r.track, *r.verticalRate};
+    const TPrediction moved = PredictPosition({r.latitude, r.longitude, r.altitude}, motion, now, maxSeconds);
+    if (moved.kind != PredictionKind::Extrapolated)
+        return;
+    r.latitude = moved.position.lat;
+    r.longitude = moved.position.lon;
+    r.positionTime = now;
+    if (r.altitudeSource == AltitudeSource::Geometric) {
+        r.altitude = moved.position.height;
+        listed.entry.altitude = AltitudeForDisplay(FormatFixed(r.altitude, 0, 1));
+    }
+    const TLookAngles angles = observer.LookAt(r.latitude, r.longitude, r.altitude);
+    r.azimuth = angles.azimuth;
+    r.elevation = angles.elevation;
+    r.distance = angles.distance;
+    listed.entry.angles = SplitLookAngles(LookAnglesTextOf(angles));
+    listed.entry.latitude = FormatFixed(r.latitude, 0, 4);
+    listed.entry.longitude = FormatFixed(r.longitude, 0, 4);
+}
+
+} // namespace
+
+std::string MovedOnMark(double seconds)
+{
+    return "   (moved on " + FormatFixed(seconds, 0, 0) + " s)";
+}
+
+std::optional<ServiceAnswer> ReadPollSources(Station& station, const PollSources& sources, double clockSeconds,
+                                             ReceiverClock& ages)
 {
     station.aircraft.clear();
     WindowPort& window = station.window;
@@ -181,19 +220,45 @@ void ReadBothAnswers(Station& station, const BothFetches& fetches, double clockS
 
     // Each answer under its own address, the service's first.
     window.SetRawText(MaskedAddress(station.state.QueryUrl));
-    if (fetches.service != nullptr)
-        ReadAnswer(station, fetches.service->output, into(service));
-    else
-        window.AppendRawLine(" -- " + fetches.serviceNote + " --");
-    window.AppendRawLine(MaskedAddress(fetches.receiverAddress));
-    const std::string panel =
-        ReadReceiverFetch(station, fetches.receiver, fetches.receiverAddress, clockSeconds, ages, into(receiver));
+    std::optional<ServiceAnswer> fresh;
+    if (sources.service != nullptr) {
+        const std::size_t first = window.RawLines().size();
+        ReadAnswer(station, sources.service->output, into(service));
+        fresh.emplace();
+        fresh->listed = service;
+        std::vector<std::string> raw = window.RawLines();
+        fresh->raw.assign(raw.begin() + static_cast<std::ptrdiff_t>(first), raw.end());
+        fresh->arrived = sources.now;
+    } else if (sources.last != nullptr) {
+        const std::string mark = MovedOnMark(sources.now - sources.last->arrived);
+        for (const std::string& line : sources.last->raw)
+            window.AppendRawLine(line + mark);
+        service = sources.last->listed;
+        for (ListedAircraft& listed : service)
+            listed.movedOn = true;
+    } else {
+        window.AppendRawLine(" -- " + sources.serviceNote + " --");
+    }
+    std::string panel;
+    if (sources.receiver != nullptr) {
+        window.AppendRawLine(MaskedAddress(sources.receiverAddress));
+        panel = ReadReceiverFetch(station, *sources.receiver, sources.receiverAddress, clockSeconds, ages,
+                                  into(receiver));
+    }
 
+    // The merge weighs the reports' own times; only then is the service's
+    // last answer moved on.
+    const ObserverFrame observer(station.state.QthLat, station.state.QthLon, station.state.QthAlt);
     const ListedSink lists = IntoTheLists(station);
-    for (ListedAircraft& listed : MergeSources(std::move(service), std::move(receiver)))
+    for (ListedAircraft& listed : MergeSources(std::move(service), std::move(receiver))) {
+        if (listed.movedOn)
+            MoveOn(listed, sources.now, sources.moveMaxSeconds, observer);
         lists(std::move(listed));
-    window.SetReceiverStatus(panel);
+    }
+    if (sources.receiver != nullptr)
+        window.SetReceiverStatus(panel);
     window.SetAircraft(station.aircraft);
+    return fresh;
 }
 
 void SetFetchAddress(RunRequest& request, const std::string& address)

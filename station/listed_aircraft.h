@@ -12,6 +12,8 @@ struct ListedAircraft {
     TrackEntry entry;
     // Listed under its transponder address for want of a call sign.
     bool namedByAddress = false;
+    // From the service's last answer, to be moved on to the time of the poll.
+    bool movedOn = false;
 };
 
 using ListedSink = std::function<void(ListedAircraft&&)>;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "fake_window.h"
 #include "feed_answer_source.h"
 #include "http_fixture.h"
+#include "look_angles.h"
 #include "poll.h"
 #include "readsb_answers.h"
 #include "service_text.h"
@@ -230,6 +233,98 @@ TEST_F(TwoSourcesPollTest, ThePathsBoxGoesToTheServiceAloneAndSetsItsPrice)
     // ScP and Radius stay: the receiver's aircraft still have to be in them.
     EXPECT_EQ(station.state.ScatterRadius, 0.7);
     ASSERT_THAT(window.tracks, SizeIs(3));
+}
+
+// Where an aircraft flying the great circle at 250 m/s from 46.9 N 11.9 E on
+// track 250 is `seconds` later, on a sphere of 6371 km: the truth the
+// program's prediction is held to.
+struct GroundPoint {
+    double lat;
+    double lon;
+};
+
+GroundPoint FlownTo(double seconds)
+{
+    const double lat = DegToRad(46.9);
+    const double track = DegToRad(250);
+    const double a = 250 * seconds / 6371000.0;
+    const double toLat = std::asin(std::sin(lat) * std::cos(a) + std::cos(lat) * std::sin(a) * std::cos(track));
+    const double toLon = std::atan2(std::sin(track) * std::sin(a) * std::cos(lat),
+                                    std::cos(a) - std::sin(lat) * std::sin(toLat));
+    return {RadToDeg(toLat), 11.9 + RadToDeg(toLon)};
+}
+
+StateVector Flying(double seconds, double reportTime)
+{
+    const GroundPoint here = FlownTo(seconds);
+    // The track there: the bearing to where it is a second later.
+    const GroundPoint next = FlownTo(seconds + 1);
+    const double dLon = DegToRad(next.lon - here.lon);
+    const double track = RadToDeg(std::atan2(
+        std::sin(dLon) * std::cos(DegToRad(next.lat)),
+        std::cos(DegToRad(here.lat)) * std::sin(DegToRad(next.lat)) -
+            std::sin(DegToRad(here.lat)) * std::cos(DegToRad(next.lat)) * std::cos(dLon)));
+    char latText[16];
+    char lonText[16];
+    char trackText[16];
+    std::snprintf(latText, sizeof latText, "%.5f", here.lat);
+    std::snprintf(lonText, sizeof lonText, "%.5f", here.lon);
+    std::snprintf(trackText, sizeof trackText, "%.3f", track < 0 ? track + 360 : track);
+    StateVector v{"4ca123", "MOV1    ", "Ireland", lonText, latText, "10000.0", Seconds(reportTime)};
+    v.velocity = "250.0";
+    v.track = trackText;
+    return v;
+}
+
+TEST_F(TwoSourcesPollTest, ServiceSecondsThirtyAsksTheServiceEveryThirdPollAndMovesItsAircraftOn)
+{
+    StoreSourceSettings(station.settings, {ReceiverUrl(), "30"});
+    station.state.TrackNr = 1;
+    station.state.TrackCall = "MOV1";
+    const double start = std::chrono::duration<double>(now.wall.time_since_epoch()).count() + 10;
+
+    double worstHeld = 0;
+    for (int tick = 1; tick <= 7; ++tick) {
+        const double at = start + 10 * (tick - 1);
+        // What the service would say if asked now: the position of now.
+        service.SetBody(AnswerJson({Flying(at - start, at)}));
+        ServeReceiver({ReceiverOnly()});
+        Tick();
+
+        SCOPED_TRACE("poll " + std::to_string(tick));
+        EXPECT_EQ(service.StatesRequests(), 1 + (tick - 1) / 3);
+        EXPECT_EQ(ReceiverRequests(), static_cast<std::size_t>(tick));
+        ASSERT_THAT(window.aircraft, SizeIs(2));
+        const AircraftRecord& followed = window.aircraft[0];
+        ASSERT_EQ(followed.callSign, "MOV1");
+        const StateVector truth = Flying(at - start, at);
+        const TLookAngles seen = LookAngleValues(46.0, 11.0, 650, std::stod(truth.latitude),
+                                                 std::stod(truth.longitude), 10000);
+        EXPECT_NEAR(followed.azimuth, seen.azimuth, 0.5);
+        EXPECT_NEAR(followed.elevation, seen.elevation, 0.5);
+        EXPECT_THAT(station.state.DdeValue.str(), StartsWith("MOV1/"));
+
+        const int movedOn = 10 * ((tick - 1) % 3);
+        if (movedOn == 0) {
+            EXPECT_EQ(window.raw[1], RawLineOf(Flying(at - start, at)));
+            continue;
+        }
+        // Between the service's queries: its last answer, marked, moved on.
+        const double reportedAt = at - movedOn;
+        EXPECT_EQ(window.raw[1], RawLineOf(Flying(reportedAt - start, reportedAt)) + "   (moved on " +
+                                     std::to_string(movedOn) + " s)");
+        EXPECT_THAT(window.tracks[0], StartsWith("1: MOV1:   Az="));
+        // Held where it was reported, the aimed angles would be this far off.
+        const StateVector report = Flying(reportedAt - start, reportedAt);
+        const TLookAngles held = LookAngleValues(46.0, 11.0, 650, std::stod(report.latitude),
+                                                 std::stod(report.longitude), 10000);
+        worstHeld = std::max(worstHeld, std::abs(held.azimuth - seen.azimuth));
+    }
+    EXPECT_GT(worstHeld, 1.0) << "the flight must move the aim far enough to tell";
+    // The panel counts the cadence: 399 queries left, one every 30 s.
+    service.SetCredits(400, 0);
+    Tick(seconds(30));
+    EXPECT_EQ(window.serviceStatus, "OpenSky: 399 credits left, lasts to " + ClockText((now + seconds(399 * 30)).wall));
 }
 
 TEST_F(TwoSourcesPollTest, AReceiverInAddLeavesReceiverUnasked)
