@@ -9,6 +9,7 @@
 #include "feed_poll.h"
 #include "query_address.h"
 #include "quota.h"
+#include "service_text.h"
 #include "source_choice.h"
 #include "source_settings.h"
 
@@ -98,16 +99,28 @@ bool FeedAnswerSource::ServiceDue(ServiceTime now) const
     return cadence_ == 0 || !lastQuery_ || now.steady - *lastQuery_ >= std::chrono::seconds(cadence_) - kCadenceSlack;
 }
 
+std::optional<BoxEdges> FeedAnswerSource::PathBox() const
+{
+    return serviceBox_ ? serviceBox_() : std::nullopt;
+}
+
 std::string FeedAnswerSource::Address(const StationState& state)
 {
-    creditsPerQuery_ = CreditsPerQuery(BoxArea(state.ScatterRadius));
-    if (!FromService(state) || !serviceBox_)
-        return FeedAddress(state);
-    const std::optional<BoxEdges> box = serviceBox_();
-    if (!box)
-        return FeedAddress(state);
-    creditsPerQuery_ = CreditsPerQuery(box->Area());
-    return BuildQueryUrl(state, *box);
+    const std::optional<BoxEdges> box = FromService(state) ? PathBox() : std::nullopt;
+    creditsPerQuery_ = CreditsPerQuery(box ? box->Area() : BoxArea(state.ScatterRadius));
+    return box ? BuildQueryUrl(state, *box) : FeedAddress(state);
+}
+
+std::string FeedAnswerSource::DayBudget(Station& station)
+{
+    const StationState& st = station.state;
+    if (!FromService(st))
+        return {};
+    const std::optional<BoxEdges> box = PathBox();
+    const int cadence = ServiceSecondsOf(station);
+    return DayBudgetText(service_.GetCredentials() ? kAccountCreditsADay : kAnonymousCreditsADay,
+                         CreditsPerQuery(box ? box->Area() : BoxArea(st.ScatterRadius)),
+                         cadence > 0 ? cadence : st.PollSeconds);
 }
 
 // Shown without a password the address may carry.

@@ -37,11 +37,17 @@ public:
     using BoxSource = std::function<std::optional<BoxEdges>()>;
     void SetServiceBox(BoxSource box) { serviceBox_ = std::move(box); }
 
+    // How long a day's credits last at the box and cadence of now
+    // (service_text.h); empty when the aircraft come from a receiver alone.
+    std::string DayBudget(Station& station);
+
     // The service over the whole operating day: its account, waits and
     // credits. The account dialog signs in with it.
     ServiceSession& Session() { return service_; }
 
 private:
+    // The path's box, when one is set and holds.
+    std::optional<BoxEdges> PathBox() const;
     // The service may be asked now: no wait holds, and its cadence allows it.
     bool ServiceDue(ServiceTime now) const;
 

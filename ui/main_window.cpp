@@ -118,7 +118,9 @@ TForm1::TForm1(DdeEndpoint& dde, QWidget* parent, SecretStore* store)
     StatusBar1->AddMenuEntry(QStringLiteral("&Sky view\tF2"), [this] { sky_->Toggle(); });
     // After the sky, whose marks it sets.
     path_ = new PathLink(*this, station_);
-    source_.SetServiceBox([this] { return path_->watch().ServiceBox(station_.state); });
+    source_.SetServiceBox([this] {
+        return path_ ? path_->watch().ServiceBox(station_.state) : std::optional<BoxEdges>();
+    });
     StatusBar1->AddMenuEntry(QStringLiteral("&DX station..."), [this] { path_->OpenDialog(this); });
     StatusBar1->AddMenuEntry(QStringLiteral("&Path\tF3"), [this] { path_->Toggle(); });
     if (const std::optional<QRect> place =
@@ -578,12 +580,15 @@ void TForm1::SetReceiverStatus(const std::string& text)
 
 void TForm1::SetServiceStatus(const std::string& text)
 {
+    // The service's full text ends with what a day's credits give.
     const QString shown = ToWindowText(text);
-    if (servicePanel_->text() == shown)
+    const std::string budget = text.rfind("OpenSky", 0) == 0 ? source_.DayBudget(station_) : std::string();
+    const QString full = budget.empty() ? shown : shown + QStringLiteral("\n") + ToWindowText(budget);
+    if (servicePanel_->text() == shown && servicePanel_->accessibleDescription() == full)
         return;
     servicePanel_->setText(shown);
-    servicePanel_->setToolTip(shown + QStringLiteral("\nDouble-click for the account dialog."));
-    servicePanel_->setAccessibleDescription(shown);
+    servicePanel_->setToolTip(full + QStringLiteral("\nDouble-click for the account dialog."));
+    servicePanel_->setAccessibleDescription(full);
     const bool receiver = shown.startsWith(QStringLiteral("Receiver"));
     servicePanel_->setMark(receiver ? QStringLiteral("RX") : QStringLiteral("OS"), StatusPanel::Condition::Neutral);
 }

@@ -65,7 +65,11 @@ const std::string kDefaultFile = "[Avistrel]\n"
                                  "DxAlt=0\n"
                                  "PathMinEl=0.0\n"
                                  "FrequencyMHz=0\n"
-                                 "AutoFollow=0\n";
+                                 "AutoFollow=0\n"
+                                 "Receiver=\n"
+                                 "ServiceSeconds=0\n"
+                                 "PathBox=0\n"
+                                 "PathLeadMinutes=10\n";
 
 // Each test runs in a fresh current directory of its own.
 class SettingsFileTest : public ::testing::Test {

@@ -77,7 +77,8 @@ TEST_F(SettingsFileTest, CloseStoresTheValuesNotTheFieldTexts)
                           "DxAlt=0\n"
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
-                          "AutoFollow=0\n");
+                          "AutoFollow=0\n"
+                          "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n");
 
     ProgramRun next;
     IniFileLesen(next.station);
@@ -212,6 +213,7 @@ TEST_F(SettingsFileTest, WindowsFileReadsAndKeepsItsOtherContent)
                           "PathMinEl=0.0\r\n"
                           "FrequencyMHz=0\r\n"
                           "AutoFollow=0\r\n"
+                          "Receiver=\r\nServiceSeconds=0\r\nPathBox=0\r\nPathLeadMinutes=10\r\n"
                           "\r\n"
                           "[Log]\r\n"
                           "Qth_Lat=0\r\n");
@@ -255,7 +257,8 @@ TEST_F(SettingsFileTest, RotatorKeysKeepTheirTexts)
                           "DxAlt=0\n"
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
-                          "AutoFollow=0\n");
+                          "AutoFollow=0\n"
+                          "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n");
 }
 
 // Switched off, the rotator's address waits in a key of its own; "Rotator"
@@ -316,7 +319,8 @@ TEST_F(SettingsFileTest, PredictKeysKeepTheirTexts)
                           "DxAlt=0\n"
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
-                          "AutoFollow=0\n");
+                          "AutoFollow=0\n"
+                          "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n");
 }
 
 // The main window's place: read as written, and written after every older
@@ -339,7 +343,8 @@ TEST_F(SettingsFileTest, WindowGeometryComesAfterTheOlderKeys)
     IniFileSchreiben(run.station);
     const std::string fresh = Contents();
     EXPECT_TRUE(fresh.ends_with("PredictMaxSeconds=30\nWindowGeometry=30,40,900,500\nDxLoc=\nDxAlt=0\n"
-                                "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\n"))
+                                "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\n"
+                          "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n"))
         << fresh;
 }
 
@@ -395,7 +400,8 @@ TEST_F(SettingsFileTest, ServiceKeys)
                           "DxAlt=0\n"
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
-                          "AutoFollow=0\n");
+                          "AutoFollow=0\n"
+                          "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n");
     }
     // A bad poll interval does not hide a bad locator's message.
     Put("[Avistrel]\nPollSeconds=x\nScP=JN5\n");

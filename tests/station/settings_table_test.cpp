@@ -68,6 +68,11 @@ TEST_F(SettingsKeysFileTest, EveryKeyIsWrittenInItsPlace)
         {"PathMinEl", [](Station& s) { Text(s, "PathMinEl") = "2.5\xb0"; }, "PathMinEl=2.5\xb0"},
         {"FrequencyMHz", [](Station& s) { Text(s, "FrequencyMHz") = "144.360"; }, "FrequencyMHz=144.360"},
         {"AutoFollow", [](Station& s) { Text(s, "AutoFollow") = " 1"; }, "AutoFollow=\" 1\""},
+        {"Receiver", [](Station& s) { Text(s, "Receiver") = "file:///run/readsb/aircraft.json"; },
+         "Receiver=file:///run/readsb/aircraft.json"},
+        {"ServiceSeconds", [](Station& s) { Text(s, "ServiceSeconds") = "30"; }, "ServiceSeconds=30"},
+        {"PathBox", [](Station& s) { Text(s, "PathBox") = "1"; }, "PathBox=1"},
+        {"PathLeadMinutes", [](Station& s) { Text(s, "PathLeadMinutes") = "7.5"; }, "PathLeadMinutes=7.5"},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.key);
@@ -127,7 +132,11 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
          "DxAlt=35\n"
          "PathMinEl=1.5\n"
          "FrequencyMHz=144.360\n"
-         "AutoFollow=1\n"},
+         "AutoFollow=1\n"
+         "Receiver=\n"
+         "ServiceSeconds=0\n"
+         "PathBox=0\n"
+         "PathLeadMinutes=10\n"},
         {"b",
          [](Station& s) {
              s.state.QueryBase = "http://127.0.0.1:8080/states?a=b;c=d&";
@@ -166,7 +175,11 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
          "DxAlt=0\n"
          "PathMinEl=0.0\n"
          "FrequencyMHz=0\n"
-         "AutoFollow=0\n"},
+         "AutoFollow=0\n"
+         "Receiver=\n"
+         "ServiceSeconds=0\n"
+         "PathBox=0\n"
+         "PathLeadMinutes=10\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -151,7 +151,8 @@ private slots:
         QVERIFY(panel != nullptr);
         const QString said = QStringLiteral("OpenSky: curl 7.74.0 is too old, 7.84 or later is needed: credits left "
                                             "and rate-limit waits go unread; anonymous: 400 credits a day");
-        QTRY_COMPARE_WITH_TIMEOUT(panel->accessibleDescription(), said, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->accessibleDescription(),
+                                  said + "\nA day's 400 credits last 1 h 6 min: 1 credit a query every 10 s", 10000);
         QVERIFY(panel->toolTip().startsWith(said));
     }
 
@@ -197,7 +198,9 @@ private slots:
                                    "WindowGeometry=294,265,687,371",
                                    "DxLoc=",           "DxAlt=0",
                                    "PathMinEl=0.0",    "FrequencyMHz=0",
-                                   "AutoFollow=0"};
+                                   "AutoFollow=0",     "Receiver=",
+                                   "ServiceSeconds=0", "PathBox=0",
+                                   "PathLeadMinutes=10"};
         QCOMPARE(SplitLines(text.toStdString()), expected);
     }
 
@@ -268,6 +271,8 @@ private slots:
                                                  {"RotatorPanel", "Rotator: off\nDouble-click to set up the rotator."},
                                                  {"DdeState", "DDE: serving as dde.Avistrel"},
                                                  {"ServicePanel", "OpenSky: anonymous: 400 credits a day\n"
+                                                                  "A day's 400 credits last 1 h 6 min: 1 credit a "
+                                                                  "query every 10 s\n"
                                                                   "Double-click for the account dialog."},
                                                  {"StatusPanel0", "Double-click or F2: show or hide the sky view"}};
         QCOMPARE(hints, expected);
@@ -378,7 +383,8 @@ private slots:
         };
         auto* service = session.Child<StatusPanel>("ServicePanel");
         QVERIFY(service->text().startsWith(QStringLiteral("OpenSky: ")));
-        QCOMPARE(spoken(service), service->text());
+        QCOMPARE(spoken(service),
+                 service->text() + "\nA day's 400 credits last 1 h 6 min: 1 credit a query every 10 s");
         QVERIFY(service->toolTip().startsWith(service->text() + "\n"));
         QCOMPARE(service->mark(), QStringLiteral("OS"));
         auto* dde = session.Child<StatusPanel>("DdeState");
@@ -612,7 +618,8 @@ private slots:
             ini = file.readAll();
         }
         QVERIFY2(ini.endsWith("\nPredictMaxSeconds=30\nWindowGeometry=120,140,900,520\nDxLoc=\nDxAlt=0\n"
-                              "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\n"),
+                              "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\n"
+                              "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n"),
                  ini.constData());
 
         WindowSession again(ini.toStdString());

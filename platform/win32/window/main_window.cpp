@@ -161,7 +161,9 @@ bool TForm1::Create(HINSTANCE instance, int show)
         RunHandler([&] { ::ChooseTrackNumber(station_, number); });
     });
     path_->onChanged = [this] { ShowLists(); };
-    source_.SetServiceBox([this] { return path_->watch().ServiceBox(station_.state); });
+    source_.SetServiceBox([this] {
+        return path_ ? path_->watch().ServiceBox(station_.state) : std::optional<BoxEdges>();
+    });
     sky_->window().OnDxStation([this] { path_->OpenDialog(); });
     ShowWindow(form_, show);
     UpdateWindow(form_);

@@ -61,8 +61,10 @@ void TForm1::RefreshServiceStatus()
 
 void TForm1::SetServiceStatus(const std::string& text)
 {
+    // The service's full text ends with what a day's credits give.
     const bool receiver = text.rfind("Receiver", 0) == 0;
-    SetIndicator(serviceIndicator_, receiver ? "RX" : "OS", text);
+    const std::string budget = text.rfind("OpenSky", 0) == 0 ? source_.DayBudget(station_) : std::string();
+    SetIndicator(serviceIndicator_, receiver ? "RX" : "OS", budget.empty() ? text : text + "\n" + budget);
 }
 
 void TForm1::SetReceiverStatus(const std::string& text)
