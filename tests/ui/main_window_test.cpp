@@ -25,6 +25,7 @@
 #include "polling_control.h"
 #include "recording_curl.h"
 #include "readsb_answers.h"
+#include "state_vectors.h"
 #include "real_rotctld.h"
 #include "rotator_client.h"
 #include "rotator_dialog.h"
@@ -1055,6 +1056,69 @@ private slots:
         QCOMPARE(panel->text(), shown);
         QCOMPARE(panel->toolTip(), shown + QStringLiteral("\nDouble-click for the account dialog."));
         QCOMPARE(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Description), shown);
+    }
+
+    // A receiver beside the service and the path's box: one list of both,
+    // the receiver's own indicator beside the service's, both at least 12 px
+    // with panel 1 kept at 150 px or more at the first size, each with its
+    // whole text for the tool tip and a screen reader; the Path window's top
+    // line names the box and its price, and the service is asked for it.
+    void aReceiverBesideTheServiceAndThePathsBox()
+    {
+        HttpFixture service;
+        service.Serve(kStatesPath,
+                      {AnswerJson({StateVector{"4b1815", "SWR123  ", "Switzerland", "11.5", "49.5", "10000.0"}})});
+        HttpFixture receiver;
+        const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+        receiver.Serve("/data/aircraft.json",
+                       {ReadsbAnswer(now, {Airliner("3c6444", "DLH4AB  ", "48.912345", "12.012345", "36000")})});
+        WindowSession session(SettingsFor(service) + "Qth_Lat=48.0\r\nQth_Lon=11.0\r\nQth_Alt=500\r\nScP=jn58tr\r\n" +
+                              "Radius=1.5\r\nReceiver=" + receiver.BaseUrl() +
+                              "/data/aircraft.json\r\nDxLoc=JO62QM\r\nPathBox=1\r\nPollSeconds=3600\r\n");
+        QVERIFY(session.Show());
+        auto* rx = session.Child<StatusPanel>("ReceiverPanel");
+        QVERIFY(rx->isVisible());
+        QCOMPARE(rx->text(), QStringLiteral("Receiver: not asked yet"));
+
+        session.Click("Memo1");
+        QTRY_COMPARE(session.form->TrackLines().size(), std::size_t{2});
+        QVERIFY(session.form->TrackLines()[0].starts_with("1: SWR123:"));
+        QVERIFY(session.form->TrackLines()[1].starts_with("2: DLH4AB:"));
+        QVERIFY2(rx->text().startsWith(QStringLiteral("Receiver: 1 aircraft, 1 in the box")), qPrintable(rx->text()));
+        QCOMPARE(rx->mark(), QStringLiteral("RX"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(rx)->text(QAccessible::Description), rx->text());
+        QCOMPARE(rx->toolTip(), rx->text());
+        auto* os = session.Child<StatusPanel>("ServicePanel");
+        QCOMPARE(os->mark(), QStringLiteral("OS"));
+        QVERIFY2(os->toolTip().contains(
+                     QStringLiteral("\nA day's 400 credits last all day: 2 credits a query every 3600 s\n")),
+                 qPrintable(os->toolTip()));
+
+        // The box went to the service, not the scatter point's.
+        const std::vector<std::string> targets = service.Targets();
+        QCOMPARE(targets.size(), std::size_t{1});
+        QVERIFY2(targets[0] == "/api/states/all?lamin=47.6576&lomin=6.0676&lamax=52.7892&lomax=18.0156",
+                 targets[0].c_str());
+        QCOMPARE(receiver.Targets(), std::vector<std::string>{"/data/aircraft.json"});
+
+        // At the first size.
+        QVERIFY(session.Child<QLabel>("StatusPanel1")->width() >= 150);
+        QVERIFY(os->width() >= 12);
+        QVERIFY(rx->width() >= 12);
+        QVERIFY(rx->geometry().left() > os->geometry().right());
+        QVERIFY(rx->geometry().right() <= session.form->width());
+
+        session.form->path().Toggle();
+        auto* top = session.form->path().window().findChild<QLabel*>(QStringLiteral("PathStatus"));
+        QVERIFY(top);
+        QCOMPARE(top->text(), QString::fromUtf8("DX JO62QM: 530.5 km at 17.7\u00B0; box 47.7\u201352.8\u00B0N, "
+                                                "6.1\u201318.0\u00B0E: 2 credits a query"));
+        // The longer line wraps and keeps its whole height.
+        QTRY_VERIFY(top->height() >= top->heightForWidth(top->width()));
+        if (const QByteArray picture = qgetenv("AVISTREL_TWO_SOURCES_PICTURE"); !picture.isEmpty()) {
+            session.form->grab().save(QString::fromLocal8Bit(picture) + "-main.png");
+            session.form->path().window().grab().save(QString::fromLocal8Bit(picture) + "-path.png");
+        }
     }
 
     void pollTimerIsPrecise()

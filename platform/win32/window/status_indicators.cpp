@@ -161,6 +161,9 @@ int StatusIndicators::MarkWidth(const Indicator& indicator) const
 {
     const std::string& mark = indicator.mark;
     const int icon = indicator.condition == Condition::None ? 0 : kIconRoom;
+    // Nothing to show and nothing to say: no room at all.
+    if (mark.empty() && indicator.fullText.empty() && icon == 0)
+        return 0;
     if (!bar_)
         return kIndicatorMinWidth + icon;
     HDC dc = GetDC(bar_);

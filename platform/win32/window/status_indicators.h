@@ -41,6 +41,8 @@ public:
 
     // The bar's parts anew: panel 0 keeps its width, the indicators fit
     // their marks, panel 1 takes the rest. After a resize and a new mark.
+    // An indicator without mark and text (a receiver not in use) takes no
+    // room.
     void Layout();
 
     // A double click on the bar (NM_DBLCLK's part) or the system menu's

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -117,8 +118,9 @@ UINT MenuCommand(HMENU menu, const char* text)
     return 0;
 }
 
-// The service's indicator is part 2, the rotator's part 3.
-constexpr int kRotatorPart = 3;
+// The service's indicator is part 2, the receiver's part 3 (no room while
+// no receiver is beside the service), the rotator's part 4.
+constexpr int kRotatorPart = 4;
 
 void CheckRotatorIndicator(HWND tooltip, HWND status)
 {
@@ -324,18 +326,18 @@ void CheckStart(TForm1& form)
     }
 
     // Panel 0 is 450 wide; panel 1 begins there and takes the rest but for
-    // the service's, the rotator's and the DX station's indicators at the
-    // end, which show marks.
+    // the service's, the receiver's (none here: no room), the rotator's and
+    // the DX station's indicators at the end, which show marks.
     HWND status = form.Control(kIdStatusBar1);
-    int edges[6] = {};
-    const auto parts = SendMessageA(status, SB_GETPARTS, 6, reinterpret_cast<LPARAM>(edges));
+    int edges[7] = {};
+    const auto parts = SendMessageA(status, SB_GETPARTS, 7, reinterpret_cast<LPARAM>(edges));
     RECT bar{};
     GetClientRect(status, &bar);
-    Check(parts == 5 && edges[0] == 450 && edges[1] > 450 && edges[2] > edges[1] && edges[3] > edges[2] &&
-              edges[3] < bar.right && edges[4] == -1,
+    Check(parts == 6 && edges[0] == 450 && edges[1] > 450 && edges[2] > edges[1] && edges[3] == edges[2] &&
+              edges[4] > edges[3] && edges[4] < bar.right && edges[5] == -1,
           "status bar parts " + std::to_string(parts) + ": " + std::to_string(edges[0]) + ", " +
               std::to_string(edges[1]) + ", " + std::to_string(edges[2]) + ", " + std::to_string(edges[3]) + ", " +
-              std::to_string(edges[4]));
+              std::to_string(edges[4]) + ", " + std::to_string(edges[5]));
     {
         char mark[64] = {};
         SendMessageA(status, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(mark));
@@ -349,8 +351,12 @@ void CheckStart(TForm1& form)
         tool.uId = 2;
         tool.lpszText = text;
         SendMessageA(tooltip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
-        CheckText(text, "OpenSky: anonymous: 400 credits a day\nDouble-click for the account dialog.",
-                  "the service indicator's tooltip");
+        // Ending with the day's budget; the message gives its first 79
+        // characters only.
+        const std::string whole = "OpenSky: anonymous: 400 credits a day\nA day's 400 credits last 1 h 6 min: 1 credit "
+                                  "a query every 10 s\nDouble-click for the account dialog.";
+        Check(std::strlen(text) >= 79, "the service indicator's tooltip holds the budget");
+        CheckText(text, whole.substr(0, std::strlen(text)), "the service indicator's tooltip");
         RECT part{};
         tool.lpszText = text;
         Check(SendMessageA(tooltip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool)) &&
