@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "json_document.h"
+#include "wiped_text.h"
 
 namespace {
 
@@ -36,10 +37,48 @@ std::filesystem::path PathOf(const std::string& utf8)
 
 } // namespace
 
+Credentials::Credentials(std::string id, std::string secret)
+    : clientId(std::move(id)), clientSecret(std::move(secret))
+{
+    WipeText(secret);
+}
+
+// What the move leaves in `other` goes with other's wipe.
+Credentials::Credentials(Credentials&& other) noexcept
+    : clientId(std::move(other.clientId)), clientSecret(std::move(other.clientSecret))
+{
+}
+
+Credentials& Credentials::operator=(const Credentials& other)
+{
+    if (this != &other) {
+        WipeText(clientSecret);
+        clientId = other.clientId;
+        clientSecret = other.clientSecret;
+    }
+    return *this;
+}
+
+Credentials& Credentials::operator=(Credentials&& other) noexcept
+{
+    if (this != &other) {
+        WipeText(clientSecret);
+        clientId = std::move(other.clientId);
+        clientSecret = std::move(other.clientSecret);
+    }
+    return *this;
+}
+
+Credentials::~Credentials() { WipeText(clientSecret); }
+
 CredentialsRead ReadCredentialsJson(std::string_view bytes)
 {
+    // Parsed in place, in a copy wiped at the end: the parser's own copies
+    // of the texts would go back to the heap as they are.
+    std::string text(bytes);
+    const WipedAtEnd wipeText(text);
     rapidjson::Document document;
-    if (!ParseJsonDocument(bytes, document) || !document.IsObject())
+    if (!ParseJsonDocumentInPlace(text, document) || !document.IsObject())
         return Refused("not a credentials file: it is not a JSON object");
     Credentials credentials;
     const struct {
@@ -75,6 +114,7 @@ CredentialsRead ReadCredentialsFile(const std::string& path)
     // One byte more than allowed tells a file that is too large, also one
     // whose size is not known beforehand (a pipe, a device).
     std::string bytes(static_cast<std::size_t>(kLongestCredentialsFile) + 1, '\0');
+    const WipedAtEnd wipeBytes(bytes);
     stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(stream.gcount()));
     if (bytes.size() > static_cast<std::size_t>(kLongestCredentialsFile))
@@ -86,6 +126,9 @@ CredentialsRead ReadCredentialsFile(const std::string& path)
 std::string CredentialsStoreText(const Credentials& credentials)
 {
     rapidjson::StringBuffer text;
+    // Room for the longest escaping at once, so that no outgrown buffer
+    // with part of the secret goes back to the heap unwiped.
+    text.Reserve(6 * (credentials.clientId.size() + credentials.clientSecret.size()) + 64);
     rapidjson::Writer<rapidjson::StringBuffer> writer(text);
     writer.StartObject();
     writer.Key("clientId");
@@ -94,7 +137,9 @@ std::string CredentialsStoreText(const Credentials& credentials)
     writer.String(credentials.clientSecret.data(),
                   static_cast<rapidjson::SizeType>(credentials.clientSecret.size()));
     writer.EndObject();
-    return std::string(text.GetString(), text.GetSize());
+    std::string stored(text.GetString(), text.GetSize());
+    WipeBytes(const_cast<char*>(text.GetString()), text.GetSize());
+    return stored;
 }
 
 std::optional<Credentials> CredentialsFromStoreText(std::string_view text)

@@ -5,10 +5,19 @@
 #include <string_view>
 
 // An API client of the service, as its account page hands it out in
-// credentials.json.
+// credentials.json. Every copy wipes its secret when it goes, so that no
+// copy left behind in a thread, a result or an optional keeps it in memory.
 struct Credentials {
     std::string clientId;
     std::string clientSecret;
+
+    Credentials() = default;
+    Credentials(std::string id, std::string secret);
+    Credentials(const Credentials& other) = default;
+    Credentials(Credentials&& other) noexcept;
+    Credentials& operator=(const Credentials& other);
+    Credentials& operator=(Credentials&& other) noexcept;
+    ~Credentials();
 };
 
 // A credentials file larger than this is refused unread.

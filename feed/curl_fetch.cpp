@@ -36,8 +36,8 @@ ServiceFetch RunCurl(const std::vector<std::string>& arguments, const std::strin
     request.events = events;
     RunResult result = RunCaptured(request, cancel);
     ServiceFetch fetch;
+    fetch.report = ReadFetchReport(result.errors, result.output, result.exitCode);
     fetch.output = std::move(result.output);
-    fetch.report = ReadFetchReport(result.errors);
     if (result.outcome != RunOutcome::Exited) {
         // Stopped or never started: whatever curl printed is no answer.
         fetch.report.reported = false;

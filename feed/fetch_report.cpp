@@ -71,12 +71,27 @@ HeaderNumber ReadHeaderNumber(std::string_view value, Repeated repeated)
     return result;
 }
 
+namespace {
+
+bool IsReportLine(std::string_view line)
+{
+    return line.substr(0, kFetchReportMarker.size()) == kFetchReportMarker;
+}
+
+// A curl before 7.84 writes the variable itself: no value came.
+HeaderNumber ReadHeaderValue(std::string_view field, Repeated repeated)
+{
+    return field.substr(0, 8) == "%header{" ? HeaderNumber{} : ReadHeaderNumber(field, repeated);
+}
+
+} // namespace
+
 FetchReport ReadFetchReport(const std::vector<std::string>& errorLines)
 {
     FetchReport report;
     std::size_t reportLine = errorLines.size();
     for (std::size_t i = errorLines.size(); i-- > 0;) {
-        if (std::string_view(errorLines[i]).substr(0, kFetchReportMarker.size()) == kFetchReportMarker) {
+        if (IsReportLine(errorLines[i])) {
             reportLine = i;
             break;
         }
@@ -100,12 +115,29 @@ FetchReport ReadFetchReport(const std::vector<std::string>& errorLines)
     report.httpCode = SmallNumber(fields[1], 0);
     report.redirects = SmallNumber(fields[2], 0);
     if (fields.size() == kReportFields) {
-        report.remaining = ReadHeaderNumber(fields[3], Repeated::TakeSmallest);
-        report.retryAfter = ReadHeaderNumber(fields[4], Repeated::TakeLargest);
+        report.remaining = ReadHeaderValue(fields[3], Repeated::TakeSmallest);
+        report.retryAfter = ReadHeaderValue(fields[4], Repeated::TakeLargest);
     } else {
         // A tab inside a header value: which value is which cannot be told.
         report.remaining.state = HeaderNumber::State::Garbled;
         report.retryAfter.state = HeaderNumber::State::Garbled;
     }
+    return report;
+}
+
+FetchReport ReadFetchReport(const std::vector<std::string>& errorLines, std::vector<std::string>& output,
+                            int exitStatus)
+{
+    FetchReport report = ReadFetchReport(errorLines);
+    if (report.reported || output.empty() || !IsReportLine(output.back()))
+        return report;
+    std::vector<std::string> lines = errorLines;
+    lines.push_back(std::move(output.back()));
+    output.pop_back();
+    if (!output.empty() && output.back().empty())
+        output.pop_back();
+    report = ReadFetchReport(lines);
+    if (report.reported && report.exitCode == -1)
+        report.exitCode = exitStatus;
     return report;
 }

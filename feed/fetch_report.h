@@ -39,3 +39,12 @@ struct FetchReport {
 // looks like one, earlier on, is left as a message). Blank lines are dropped
 // from the messages.
 FetchReport ReadFetchReport(const std::vector<std::string>& errorLines);
+
+// The same for a curl that may be older: one before 7.63 knows no
+// %{stderr} and writes the report line last on standard output, after the
+// answer; there it is taken out of `output`, with the line break in front
+// of it. One before 7.75 leaves the exit code out (`exitStatus`, the
+// process's, stands in), one before 7.84 writes "%header{...}" as it stands
+// (no value). Only without a report line on the error stream.
+FetchReport ReadFetchReport(const std::vector<std::string>& errorLines, std::vector<std::string>& output,
+                            int exitStatus);

@@ -35,21 +35,37 @@ bool NestedWithinBound(std::string_view text)
 
 } // namespace
 
+// Without recursion, so that deep nesting cannot run the stack out. Not to
+// RapidJSON 1.1.0's full precision, which is undefined for a zero with many
+// digits ("0e40"); whole seconds are all these texts carry.
+constexpr unsigned kParseFlags =
+    rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseValidateEncodingFlag;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool ParseJsonDocument(std::string_view text, rapidjson::Document& document)
 {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         text.remove_prefix(kByteOrderMark.size());
     // A stream with an end, so that a zero byte in the text is no end of it.
     rapidjson::MemoryStream stream(text.data(), text.size());
-    // Without recursion, so that deep nesting cannot run the stack out. Not
-    // to RapidJSON 1.1.0's full precision, which is undefined for a zero with
-    // many digits ("0e40"); whole seconds are all these texts carry.
-    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag |
-                                rapidjson::kParseValidateEncodingFlag;
-    document.ParseStream<kFlags>(stream);
+    document.ParseStream<kParseFlags>(stream);
     return !document.HasParseError() && text.find_first_not_of(" \t\r\n", stream.Tell()) == std::string_view::npos &&
            NestedWithinBound(text);
+}
+
+bool ParseJsonDocumentInPlace(std::string& text, rapidjson::Document& document)
+{
+    const std::size_t start = std::string_view(text).substr(0, kByteOrderMark.size()) == kByteOrderMark
+                                  ? kByteOrderMark.size()
+                                  : 0;
+    // The checks read the text as it came; parsing in place changes it. A
+    // zero byte ends the parse there, and is no blank after the value.
+    if (!NestedWithinBound(std::string_view(text).substr(start)))
+        return false;
+    rapidjson::InsituStringStream stream(text.data() + start);
+    document.ParseStream<kParseFlags | rapidjson::kParseInsituFlag>(stream);
+    return !document.HasParseError() &&
+           std::string_view(text).find_first_not_of(" \t\r\n", start + stream.Tell()) == std::string_view::npos;
 }
 
 const rapidjson::Value* JsonMember(const rapidjson::Value& object, std::string_view name)

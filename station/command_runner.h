@@ -13,8 +13,10 @@
 // What to run. `program` is an absolute path or a name found in an absolute
 // PATH entry; nothing else is tried (never the current directory, nor a
 // relative entry such as "." or "bin"). There is no shell: each
-// argument reaches the child as one argument, its bytes as given (UTF-8 text
-// on Windows, where the runner turns it into the wide form).
+// argument reaches the child as one argument, its bytes as given on Linux.
+// On Windows every byte of 0x80 or more (and a zero byte) goes as "%XX", so
+// that the child's command line is plain ASCII: meant for addresses, which a
+// server reads the same either way.
 struct RunRequest {
     std::string program;
     std::vector<std::string> arguments;

@@ -3,11 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "memory_scan.h"
 #include "temp_folder.h"
+#include "wiped_text.h"
 
 using ::testing::HasSubstr;
 
@@ -126,6 +130,82 @@ TEST(Credentials, StoreTextRoundTrips)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->clientId, pair.clientId);
     EXPECT_EQ(back->clientSecret, pair.clientSecret);
+}
+
+// An account's secret, long enough to live on the heap. The scan looks for
+// its second half, which a freed block's bookkeeping does not overwrite.
+constexpr auto kLongSecret = MaskText("Qm7vT2xR9pLw4KzN8sHc3JdF6gYb1VnE5uAo0iXq2WtM7rZk");
+
+std::string_view SecretTail() { return kLongSecret.View().substr(24); }
+
+// Whatever handles the secret wipes every copy it made: once the holders
+// are gone, no byte of memory holds it (freed heap blocks included).
+TEST(Credentials, NoCopyOfTheSecretOutlivesItsHolders)
+{
+#if !AVISTREL_MEMORY_SCAN
+    GTEST_SKIP() << "the sanitizers keep freed memory aside";
+#endif
+    TempFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    const std::string file = folder.File("credentials.json");
+    const struct {
+        const char* name;
+        std::function<void(const std::string& secret)> use;
+    } cases[] = {
+        {"copies and moves",
+         [](const std::string& secret) {
+             Credentials first{"client", secret};
+             Credentials second = first;
+             Credentials third = std::move(second);
+             first = third;
+             second = std::move(third);
+         }},
+        // The secret store's text, and the account dialogs' check of what
+        // was typed.
+        {"the store text and back",
+         [](const std::string& secret) {
+             std::string text = CredentialsStoreText({"client", secret});
+             const std::optional<Credentials> back = CredentialsFromStoreText(text);
+             EXPECT_TRUE(back && back->clientSecret.size() == secret.size());
+             const CredentialsRead read = ReadCredentialsJson(text);
+             EXPECT_TRUE(read.credentials);
+             WipeText(text);
+         }},
+        {"the account page's file",
+         [&file](const std::string& secret) {
+             // Unbuffered, so that no buffer of the test's keeps it.
+             std::FILE* out = std::fopen(file.c_str(), "wb");
+             ASSERT_NE(out, nullptr);
+             std::setvbuf(out, nullptr, _IONBF, 0);
+             std::fputs("{\"clientId\": \"client\", \"clientSecret\": \"", out);
+             std::fwrite(secret.data(), 1, secret.size(), out);
+             std::fputs("\"}\n", out);
+             std::fclose(out);
+             const CredentialsRead read = ReadCredentialsFile(file);
+             EXPECT_TRUE(read.credentials) << read.problem;
+         }},
+        {"a refused file",
+         [](const std::string& secret) {
+             // Made in one buffer: a concatenation's temporaries would be
+             // the test's own copies.
+             std::string text;
+             text.reserve(secret.size() + 64);
+             text += "{\"clientId\": \"a\\nb\", \"clientSecret\": \"";
+             text += secret;
+             text += "\"}";
+             EXPECT_FALSE(ReadCredentialsJson(text).credentials);
+             WipeText(text);
+         }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::string secret = Unmasked(kLongSecret.View());
+        // The scan finds a secret that is still held.
+        ASSERT_TRUE(MemoryHolds(SecretTail()));
+        each.use(secret);
+        WipeText(secret);
+        EXPECT_FALSE(MemoryHolds(SecretTail()));
+    }
 }
 
 } // namespace

@@ -125,4 +125,47 @@ TEST(FetchReport, GarbledNumbersInOurOwnFieldsGiveNoStatus)
     EXPECT_EQ(report.httpCode, 0);
 }
 
+// An older curl's report: on standard output after the answer before 7.63
+// (no %{stderr}), without the exit code before 7.75, with "%header{...}" as
+// it stands before 7.84. The answer is left as it came.
+TEST(FetchReport, OlderCurlsReportsAreRead)
+{
+    const std::string answer = "{\"time\":1700000005,\"states\":null}";
+    const std::string literalHeaders = "\t%header{X-Rate-Limit-Remaining}\t%header{X-Rate-Limit-Retry-After-Seconds}";
+    const struct {
+        const char* name;
+        std::vector<std::string> errors;
+        std::vector<std::string> output;
+        int exitStatus;
+        int exitCode;
+        int httpCode;
+        State remaining;
+    } cases[] = {
+        {"7.55 on standard output",
+         {"curl: unknown --write-out variable: 'stderr'", "curl: unknown --write-out variable: 'exitcode'"},
+         {answer, "", ReportLine("\t200\t0" + literalHeaders)}, 0, 0, 200, State::Absent},
+        {"7.55 after an answer without a line break", {}, {answer, ReportLine("\t503\t0" + literalHeaders)}, 22, 22,
+         503, State::Absent},
+        {"7.74 on the error stream", {ReportLine("0\t200\t0" + literalHeaders)}, {answer}, 0, 0, 200, State::Absent},
+        {"7.88", {ReportLine("0\t200\t0\t3994\t")}, {answer}, 0, 0, 200, State::Valid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> output = c.output;
+        const FetchReport report = ReadFetchReport(c.errors, output, c.exitStatus);
+        EXPECT_TRUE(report.reported);
+        EXPECT_EQ(report.exitCode, c.exitCode);
+        EXPECT_EQ(report.httpCode, c.httpCode);
+        EXPECT_EQ(report.remaining.state, c.remaining);
+        EXPECT_EQ(report.retryAfter.state, State::Absent);
+        EXPECT_THAT(output, ElementsAre(answer));
+    }
+    // With a report on the error stream, an answer's last line that looks
+    // like one is the answer's.
+    std::vector<std::string> output = {answer, ReportLine("0\t200\t0\t99999\t")};
+    const FetchReport report = ReadFetchReport({ReportLine("0\t200\t0\t17\t")}, output, 0);
+    EXPECT_EQ(report.remaining.value, 17);
+    EXPECT_EQ(output.size(), 2u);
+}
+
 } // namespace

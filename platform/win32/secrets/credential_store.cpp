@@ -5,6 +5,7 @@
 #include <wincred.h>
 
 #include "log_sink.h"
+#include "wiped_text.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ std::wstring CredentialTarget()
 CredentialStore::Result CredentialStore::Save(const Credentials& credentials)
 {
     std::string blob = CredentialsStoreText(credentials);
+    const WipedAtEnd wipeBlob(blob);
     CREDENTIALW credential{};
     credential.Type = CRED_TYPE_GENERIC;
     std::wstring target = CredentialTarget();
@@ -71,7 +73,6 @@ CredentialStore::Result CredentialStore::Save(const Credentials& credentials)
     credential.Persist = CRED_PERSIST_LOCAL_MACHINE;
     const bool written = CredWriteW(&credential, 0) != FALSE;
     const DWORD error = written ? 0 : GetLastError();
-    SecureZeroMemory(blob.data(), blob.size());
     if (!written)
         return Logged("save", Failure(error));
     Result result;
@@ -86,7 +87,8 @@ CredentialStore::Result CredentialStore::Load()
         return Logged("load", Failure(GetLastError()));
     Result result;
     result.outcome = Outcome::Done;
-    const std::string text(reinterpret_cast<const char*>(credential->CredentialBlob), credential->CredentialBlobSize);
+    std::string text(reinterpret_cast<const char*>(credential->CredentialBlob), credential->CredentialBlobSize);
+    const WipedAtEnd wipeText(text);
     SecureZeroMemory(credential->CredentialBlob, credential->CredentialBlobSize);
     CredFree(credential);
     result.credentials = CredentialsFromStoreText(text);

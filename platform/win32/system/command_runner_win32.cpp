@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "argument_text.h"
 #include "command_line.h"
 #include "handle.h"
 #include "message_queue.h"
@@ -149,8 +150,17 @@ RunResult RunCaptured(const RunRequest& request, const std::atomic<bool>* cancel
     const std::optional<std::wstring> executable = FindProgram(request.program);
     if (!executable)
         return result;
+    // The child's C runtime turns its command line into the code page with
+    // best-fit mapping, where a fullwidth quotation mark (U+FF02) becomes a
+    // '"' that ends an argument early and makes the rest options. So every
+    // byte beyond ASCII goes as %XX, whoever asked, the program's own path
+    // included (the system starts it by the wide path all the same).
+    std::vector<std::string> arguments;
+    arguments.reserve(request.arguments.size());
+    for (const std::string& argument : request.arguments)
+        arguments.push_back(AsciiArgumentText(argument));
     const std::optional<std::wstring> commandLine =
-        WideFromUtf8(CommandLine(Utf8FromWide(*executable), request.arguments));
+        WideFromUtf8(CommandLine(AsciiArgumentText(Utf8FromWide(*executable)), arguments));
     if (!commandLine)
         return result; // an argument that no command line can carry
 

@@ -4,14 +4,21 @@
 #include "rotctld_socket_win32.h"
 
 #include <algorithm>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "socket_error_text.h"
 
 namespace {
 
-constexpr UINT kMsgSocket = WM_APP + 40;
+// wParam: the Open's generation.
 constexpr UINT kMsgResolved = WM_APP + 41;
+// Each socket's own message number, round in this range (far more sockets
+// than ever have messages queued at once).
+constexpr UINT kFirstSocketMessage = WM_APP + 0x1000;
+constexpr UINT kLastSocketMessage = WM_APP + 0x3FFF;
 constexpr const char* kClassName = "AvistrelRotctldSocket";
 // After "q", a daemon that does not close is closed on.
 constexpr UINT kQuitGraceMs = 1000;
@@ -29,40 +36,43 @@ struct RotctldSocketWindow {
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
         auto* self = reinterpret_cast<RotctldSocketWin32*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        if (!self || (message != kMsgSocket && message != kMsgResolved && message != WM_TIMER))
+        const bool socketMessage = message >= kFirstSocketMessage && message <= kLastSocketMessage;
+        if (!self || (!socketMessage && message != kMsgResolved && message != WM_TIMER))
             return DefWindowProcA(window, message, wParam, lParam);
         self->OnWindowMessage(message, wParam, lParam);
         return 0;
     }
 };
 
-// A host name's lookup on its worker thread; the result comes back to the
-// window, which drops it when a newer Open came meanwhile.
+// A host name's lookup on its worker thread. The answer stays here and the
+// message only says it came; the window drops it when a newer Open came
+// meanwhile, and the thread's share frees it when the socket went first.
 struct RotctldSocketWin32::Lookup {
-    HWND window;
     unsigned generation;
-    std::string host;
-    std::string port;
+    std::mutex lock;
     int error = 0;
     std::vector<Address> found;
 
-    static DWORD WINAPI Run(void* argument)
+    static void Run(const std::shared_ptr<Lookup>& lookup, HWND window, const std::string& host,
+                    const std::string& port)
     {
-        auto* lookup = static_cast<Lookup*>(argument);
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
         hints.ai_protocol = IPPROTO_TCP;
         addrinfo* list = nullptr;
-        lookup->error = getaddrinfo(lookup->host.c_str(), lookup->port.c_str(), &hints, &list);
-        if (lookup->error == 0) {
-            for (const addrinfo* at = list; at; at = at->ai_next)
-                lookup->found.push_back({at->ai_family, SockaddrBytes(at->ai_addr, at->ai_addrlen)});
-            freeaddrinfo(list);
+        const int error = getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
+        {
+            const std::lock_guard hold(lookup->lock);
+            lookup->error = error;
+            if (error == 0) {
+                for (const addrinfo* at = list; at; at = at->ai_next)
+                    lookup->found.push_back({at->ai_family, SockaddrBytes(at->ai_addr, at->ai_addrlen)});
+            }
         }
-        if (!PostMessageA(lookup->window, kMsgResolved, 0, reinterpret_cast<LPARAM>(lookup)))
-            delete lookup;
-        return 0;
+        if (error == 0)
+            freeaddrinfo(list);
+        PostMessageA(window, kMsgResolved, lookup->generation, 0);
     }
 };
 
@@ -119,27 +129,42 @@ void RotctldSocketWin32::Open(const std::string& host, int port)
         ConnectNext();
         return;
     }
-    auto* lookup = new Lookup{window_, generation_, host, service, 0, {}};
-    HANDLE thread = CreateThread(nullptr, 0, Lookup::Run, lookup, 0, nullptr);
-    if (!thread) {
-        delete lookup;
+    lookup_ = std::make_shared<Lookup>();
+    lookup_->generation = generation_;
+    try {
+        std::thread(Lookup::Run, lookup_, window_, host, service).detach();
+    } catch (const std::system_error&) {
+        lookup_.reset();
         events_->OnError("host not found");
-        return;
     }
-    CloseHandle(thread);
 }
 
-void RotctldSocketWin32::Resolved(Lookup* lookup)
+void RotctldSocketWin32::Resolved(unsigned generation)
 {
-    if (lookup->generation != generation_ || socket_ != kNoSocket || !addresses_.empty())
+    if (!lookup_ || generation != lookup_->generation || socket_ != kNoSocket || !addresses_.empty())
         return;
-    if (lookup->error != 0 || lookup->found.empty()) {
-        Fail(lookup->error != 0 ? lookup->error : WSAHOST_NOT_FOUND);
+    int error = 0;
+    {
+        const std::lock_guard hold(lookup_->lock);
+        error = lookup_->error;
+        addresses_ = std::move(lookup_->found);
+    }
+    lookup_.reset();
+    if (error != 0 || addresses_.empty()) {
+        addresses_.clear();
+        Fail(error != 0 ? error : WSAHOST_NOT_FOUND);
         return;
     }
-    addresses_ = std::move(lookup->found);
     std::reverse(addresses_.begin(), addresses_.end());
     ConnectNext();
+}
+
+unsigned RotctldSocketWin32::NextSocketMessage()
+{
+    lastSocketMessage_ = lastSocketMessage_ < kFirstSocketMessage || lastSocketMessage_ >= kLastSocketMessage
+                             ? kFirstSocketMessage
+                             : lastSocketMessage_ + 1;
+    return lastSocketMessage_;
 }
 
 // One address after the other, as a name with IPv6 and IPv4 addresses may
@@ -155,7 +180,8 @@ void RotctldSocketWin32::ConnectNext()
             continue;
         }
         // Makes the socket non-blocking, too.
-        if (WSAAsyncSelect(socket, window_, kMsgSocket, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE) != 0) {
+        const unsigned message = NextSocketMessage();
+        if (WSAAsyncSelect(socket, window_, message, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE) != 0) {
             lastError_ = WSAGetLastError();
             closesocket(socket);
             continue;
@@ -163,12 +189,14 @@ void RotctldSocketWin32::ConnectNext()
         const BOOL noDelay = TRUE;
         setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
         socket_ = socket;
+        socketMessage_ = message;
         if (connect(socket, reinterpret_cast<const sockaddr*>(address.bytes.data()),
                     static_cast<int>(address.bytes.size())) == 0 ||
             WSAGetLastError() == WSAEWOULDBLOCK)
             return; // FD_CONNECT tells how it went
         lastError_ = WSAGetLastError();
         socket_ = kNoSocket;
+        socketMessage_ = 0;
         closesocket(socket);
     }
     Fail(lastError_ != 0 ? lastError_ : WSAHOST_NOT_FOUND);
@@ -190,6 +218,7 @@ void RotctldSocketWin32::OnSocket(Socket socket, int event, int error)
         if (error != 0) {
             lastError_ = error;
             socket_ = kNoSocket;
+            socketMessage_ = 0;
             closesocket(socket);
             ConnectNext();
             return;
@@ -269,6 +298,7 @@ void RotctldSocketWin32::Close()
 {
     // A lookup still under way belongs to no connection now.
     ++generation_;
+    lookup_.reset();
     addresses_.clear();
     outgoing_.clear();
     connected_ = false;
@@ -276,6 +306,7 @@ void RotctldSocketWin32::Close()
         return;
     const Socket socket = socket_;
     socket_ = kNoSocket;
+    socketMessage_ = 0;
     WSAAsyncSelect(socket, window_, 0, 0);
     closesocket(socket);
 }
@@ -285,11 +316,14 @@ void RotctldSocketWin32::Leave(std::string_view lastBytes)
     if (socket_ == kNoSocket)
         return;
     const Socket socket = socket_;
+    const unsigned message = socketMessage_;
     const bool connected = connected_;
     std::string rest = std::move(outgoing_);
     rest.append(lastBytes);
     socket_ = kNoSocket;
+    socketMessage_ = 0;
     ++generation_;
+    lookup_.reset();
     connected_ = false;
     outgoing_.clear();
     addresses_.clear();
@@ -299,11 +333,11 @@ void RotctldSocketWin32::Leave(std::string_view lastBytes)
         return;
     }
     // Only the close is still watched; a few bytes fit the send buffer.
-    WSAAsyncSelect(socket, window_, kMsgSocket, FD_CLOSE);
+    WSAAsyncSelect(socket, window_, message, FD_CLOSE);
     send(socket, rest.data(), static_cast<int>(rest.size()), 0);
     shutdown(socket, SD_SEND);
     const UINT_PTR timer = nextTimer_++;
-    leaving_.push_back({socket, timer});
+    leaving_.push_back({socket, message, timer});
     SetTimer(window_, timer, kQuitGraceMs, nullptr);
 }
 
@@ -321,29 +355,28 @@ void RotctldSocketWin32::EndLeaving(UINT_PTR timer)
 
 void RotctldSocketWin32::OnWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
 {
-    RotctldSocketWin32* const self = this;
-    switch (message) {
-    case kMsgSocket: {
+    if (message >= kFirstSocketMessage && message <= kLastSocketMessage) {
+        // Only the socket that has this message number now: a closed
+        // one's handle value may already be a new socket's.
         const auto socket = static_cast<Socket>(wParam);
         const int event = WSAGETSELECTEVENT(lParam);
-        const auto leaving = std::find_if(self->leaving_.begin(), self->leaving_.end(),
-                                          [socket](const Leaving& each) { return each.socket == socket; });
-        if (leaving != self->leaving_.end()) {
-            if (event == FD_CLOSE)
-                self->EndLeaving(leaving->timer);
+        if (message == socketMessage_ && socket == socket_) {
+            OnSocket(socket, event, WSAGETSELECTERROR(lParam));
             return;
         }
-        self->OnSocket(socket, event, WSAGETSELECTERROR(lParam));
+        const auto leaving = std::find_if(leaving_.begin(), leaving_.end(), [&](const Leaving& each) {
+            return each.socket == socket && each.message == message;
+        });
+        if (leaving != leaving_.end() && event == FD_CLOSE)
+            EndLeaving(leaving->timer);
         return;
     }
-    case kMsgResolved: {
-        auto* lookup = reinterpret_cast<Lookup*>(lParam);
-        self->Resolved(lookup);
-        delete lookup;
+    switch (message) {
+    case kMsgResolved:
+        Resolved(static_cast<unsigned>(wParam));
         return;
-    }
     case WM_TIMER:
-        self->EndLeaving(static_cast<UINT_PTR>(wParam));
+        EndLeaving(static_cast<UINT_PTR>(wParam));
         return;
     default:
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@
 // window messages (WSAAsyncSelect) to a message-only window of its own, so
 // they arrive through the thread's ordinary message loop and nothing waits.
 // A host name is looked up on a worker thread; literals at once.
+//
+// Each socket gets a message number of its own, and a lookup's answer waits
+// in the object, not in the message: a message still queued for a socket
+// closed meanwhile cannot reach a new socket that has the same handle value,
+// and nothing is lost when the window goes with messages still queued.
 class RotctldSocketWin32 : public RotatorConnection {
 public:
     RotctldSocketWin32();
@@ -33,12 +39,14 @@ private:
     struct Lookup;
     struct Leaving {
         Socket socket;
+        unsigned message;
         std::uintptr_t timer;
     };
 
     friend struct RotctldSocketWindow;
     void OnWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
-    void Resolved(Lookup* lookup);
+    void Resolved(unsigned generation);
+    unsigned NextSocketMessage();
     void ConnectNext();
     void OnSocket(Socket socket, int event, int error);
     void Read();
@@ -50,8 +58,11 @@ private:
     struct HWND__* window_ = nullptr;
     bool started_ = false; // WSAStartup succeeded
     Socket socket_ = kNoSocket;
+    unsigned socketMessage_ = 0; // socket_'s, 0 without one
+    unsigned lastSocketMessage_ = 0;
     bool connected_ = false;
     unsigned generation_ = 0; // of Open, so that a late lookup is dropped
+    std::shared_ptr<Lookup> lookup_; // the current Open's, shared with its thread
     struct Address {
         int family;
         std::vector<char> bytes; // a sockaddr

@@ -9,80 +9,15 @@
 
 #include "credential_store.h"
 #include "curl_fetch.h"
+#include "dialog_in_code.h"
 #include "service_session.h"
 #include "sign_in_trial.h"
+#include "wiped_text.h"
 
 namespace {
 
-// A trial's answer, posted from its thread; lParam owns a std::string.
+// A trial's answer is in AccountDialog::trial_.
 constexpr UINT kMsgTrialDone = WM_APP + 20;
-
-// An in-memory dialog template (DLGTEMPLATE and its items, in dialog units),
-// so that the dialog needs no resource of the program's.
-class DialogTemplate {
-public:
-    DialogTemplate(const char* title, short width, short height)
-    {
-        Align(4);
-        DLGTEMPLATE head{};
-        head.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-        head.cx = width;
-        head.cy = height;
-        Add(&head, sizeof head);
-        countAt_ = offsetof(DLGTEMPLATE, cdit);
-        Word(0); // no menu
-        Word(0); // the standard class
-        Text(title);
-        Word(8);
-        Text("MS Shell Dlg");
-    }
-
-    void Item(const char* windowClass, const char* text, int id, DWORD style, short x, short y, short cx, short cy,
-              DWORD exStyle = 0)
-    {
-        Align(4);
-        DLGITEMTEMPLATE item{};
-        item.style = style | WS_CHILD | WS_VISIBLE;
-        item.dwExtendedStyle = exStyle;
-        item.x = x;
-        item.y = y;
-        item.cx = cx;
-        item.cy = cy;
-        item.id = static_cast<WORD>(id);
-        Add(&item, sizeof item);
-        Text(windowClass);
-        Text(text);
-        Word(0); // no creation data
-        WORD count = 0;
-        std::copy_n(bytes_.data() + countAt_, sizeof count, reinterpret_cast<char*>(&count));
-        ++count;
-        std::copy_n(reinterpret_cast<const char*>(&count), sizeof count, bytes_.data() + countAt_);
-    }
-
-    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(bytes_.data()); }
-
-private:
-    void Add(const void* data, std::size_t size)
-    {
-        const auto* from = static_cast<const char*>(data);
-        bytes_.insert(bytes_.end(), from, from + size);
-    }
-    void Word(WORD value) { Add(&value, sizeof value); }
-    void Text(const char* text)
-    {
-        for (const char* at = text; *at; ++at)
-            Word(static_cast<WORD>(static_cast<unsigned char>(*at)));
-        Word(0);
-    }
-    void Align(std::size_t to)
-    {
-        while (bytes_.size() % to)
-            bytes_.push_back(0);
-    }
-    // Kept in DWORDs, so that the template's start is aligned.
-    std::vector<char> bytes_;
-    std::size_t countAt_ = 0;
-};
 
 DialogTemplate AccountTemplate()
 {
@@ -142,12 +77,17 @@ INT_PTR CALLBACK AccountDialog::DialogProc(HWND dialog, UINT message, WPARAM wPa
         reinterpret_cast<AccountDialog*>(lParam)->dialog_ = dialog;
     }
     if (message == kMsgTrialDone) {
-        // Owned by the message, whoever receives it.
-        const std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
-        if (auto* self = reinterpret_cast<AccountDialog*>(GetWindowLongPtrA(dialog, DWLP_USER))) {
+        auto* self = reinterpret_cast<AccountDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+        if (self && self->trial_) {
+            std::string text;
+            {
+                const std::lock_guard hold(self->trial_->lock);
+                text = self->trial_->text;
+            }
+            self->trial_.reset();
             self->testing_ = false;
             EnableWindow(GetDlgItem(dialog, kIdTest), TRUE);
-            self->Say(*text);
+            self->Say(text);
         }
         return TRUE;
     }
@@ -202,8 +142,10 @@ bool AccountDialog::Typed(Credentials& credentials)
     // Checked as a file's texts are, so that what cannot be sent is refused
     // here rather than by the token endpoint.
     std::string secret = ItemText(kIdSecret);
-    const CredentialsRead read = ReadCredentialsJson(CredentialsStoreText({Trimmed(ItemText(kIdClientId)), secret}));
-    SecureZeroMemory(secret.data(), secret.size());
+    const WipedAtEnd wipeSecret(secret);
+    std::string json = CredentialsStoreText({Trimmed(ItemText(kIdClientId)), secret});
+    const WipedAtEnd wipeJson(json);
+    const CredentialsRead read = ReadCredentialsJson(json);
     if (!read.credentials) {
         Say("Enter the client ID and the client secret, or load credentials.json.");
         return false;
@@ -327,14 +269,19 @@ void AccountDialog::Trial(const Credentials& credentials)
     EnableWindow(GetDlgItem(dialog_, kIdTest), FALSE);
     Say("Signing in...");
     // Apart from the poll's session, which a test leaves as it is; the
-    // answer comes back as a message, so the window never waits.
-    std::thread([dialog = dialog_, credentials, url = tokenUrl_(), timeout = fetchTimeoutMs_] {
+    // answer comes back as a message, so the window never waits. The
+    // thread's copy of the credentials wipes its secret as it ends.
+    trial_ = std::make_shared<TrialAnswer>();
+    std::thread([dialog = dialog_, answer = trial_, credentials, url = tokenUrl_(), timeout = fetchTimeoutMs_] {
         const auto run = [timeout](const std::vector<std::string>& arguments, const std::string& input) {
             return RunCurl(arguments, input, timeout);
         };
-        auto outcome = std::make_unique<std::string>(SignInTrial(credentials, url, run));
-        if (PostMessageA(dialog, kMsgTrialDone, 0, reinterpret_cast<LPARAM>(outcome.get())))
-            outcome.release();
+        std::string text = SignInTrial(credentials, url, run);
+        {
+            const std::lock_guard hold(answer->lock);
+            answer->text = std::move(text);
+        }
+        PostMessageA(dialog, kMsgTrialDone, 0, 0);
     }).detach();
 }
 

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -62,4 +64,12 @@ private:
     std::optional<std::string> storedId_;
     bool storeKnown_ = false;
     bool testing_ = false;
+    // The running Test's answer, written by its thread, which then posts
+    // kMsgTrialDone: no message carries anything to free, so none is lost
+    // with a dialog closed first.
+    struct TrialAnswer {
+        std::mutex lock;
+        std::string text;
+    };
+    std::shared_ptr<TrialAnswer> trial_;
 };

@@ -1,28 +1,93 @@
 #include "dialog_in_code.h"
 
-#include <vector>
+#include <cstddef>
+#include <cstring>
 
 #include "wide_text.h"
 
+DialogTemplate::DialogTemplate(std::wstring_view title, short width, short height)
+{
+    Begin(width, height);
+    Text(title);
+    End();
+}
+
+DialogTemplate::DialogTemplate(std::string_view title, short width, short height)
+{
+    Begin(width, height);
+    Text(title);
+    End();
+}
+
+void DialogTemplate::Begin(short width, short height)
+{
+    DLGTEMPLATE head{};
+    head.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    head.cx = width;
+    head.cy = height;
+    Add(&head, sizeof head);
+    Word(0); // no menu
+    Word(0); // the standard class
+}
+
+void DialogTemplate::End()
+{
+    Word(8); // point size
+    Text(std::wstring_view(L"MS Shell Dlg"));
+}
+
+void DialogTemplate::Item(const char* windowClass, const char* text, int id, DWORD style, short x, short y, short cx,
+                          short cy, DWORD exStyle)
+{
+    AlignToDword();
+    DLGITEMTEMPLATE item{};
+    item.style = style | WS_CHILD | WS_VISIBLE;
+    item.dwExtendedStyle = exStyle;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    item.id = static_cast<WORD>(id);
+    Add(&item, sizeof item);
+    Text(std::string_view(windowClass));
+    Text(std::string_view(text));
+    Word(0); // no creation data
+    auto* head = reinterpret_cast<DLGTEMPLATE*>(words_.data());
+    ++head->cdit;
+}
+
+void DialogTemplate::Add(const void* data, std::size_t size)
+{
+    // Every part is a whole number of words.
+    const std::size_t at = words_.size();
+    words_.resize(at + size / sizeof(WORD));
+    std::memcpy(words_.data() + at, data, size);
+}
+
+void DialogTemplate::Text(std::string_view text)
+{
+    for (const char c : text)
+        Word(static_cast<WORD>(static_cast<unsigned char>(c)));
+    Word(0);
+}
+
+void DialogTemplate::Text(std::wstring_view text)
+{
+    for (const wchar_t c : text)
+        Word(static_cast<WORD>(c));
+    Word(0);
+}
+
+void DialogTemplate::AlignToDword()
+{
+    if (words_.size() % 2 != 0)
+        Word(0);
+}
+
 void RunDialogInCode(HWND owner, const wchar_t* title, short width, short height, DLGPROC proc, LPARAM self)
 {
-    std::vector<WORD> bytes(64, 0);
-    auto* form = reinterpret_cast<DLGTEMPLATE*>(bytes.data());
-    form->style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    form->cdit = 0;
-    form->cx = width;
-    form->cy = height;
-    WORD* at = reinterpret_cast<WORD*>(form + 1);
-    *at++ = 0; // no menu
-    *at++ = 0; // the dialog class
-    for (const wchar_t* c = title; *c; ++c)
-        *at++ = static_cast<WORD>(*c);
-    *at++ = 0;
-    *at++ = 8; // point size
-    for (const wchar_t* c = L"MS Shell Dlg"; *c; ++c)
-        *at++ = static_cast<WORD>(*c);
-    *at++ = 0;
-    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), form, owner, proc, self);
+    const DialogTemplate form(std::wstring_view(title), width, height);
+    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), form.Get(), owner, proc, self);
 }
 
 HWND AddDialogControl(HWND dialog, HFONT font, const wchar_t* windowClass, const std::string& text, DWORD style,

@@ -15,8 +15,11 @@ inline constexpr int kFormTop = 265;
 inline constexpr int kMinimumClientWidth = 687;
 inline constexpr int kMinimumClientHeight = 260;
 
+// Panel 0's width, where the bar has room; it yields first.
 inline constexpr int kStatusPanel0Width = 450;
-inline constexpr int kStatusPanel1Width = 50;
+// Panel 1's least: room for "DDE= " and a published value of the usual
+// length.
+inline constexpr int kStatusPanel1Width = 150;
 inline constexpr int kFontPixelHeight = 11;
 inline constexpr const char* kFontName = "MS Sans Serif";
 inline constexpr const char* kFormCaption = "Avistrel   [tarvok]";

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <utility>
 
+#include "form_font.h"
 #include "form_layout.h"
 #include "form_lifecycle.h"
 #include "number_fields.h"
@@ -186,8 +187,7 @@ HWND TForm1::Control(int id) const
 void TForm1::CreateComponents()
 {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(form_, GWLP_HINSTANCE));
-    font_ = CreateFontA(-kFontPixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, kFontName);
+    font_ = CreateFormFont(FormComponents());
     listBrush_ = GetSysColorBrush(COLOR_WINDOW);
     tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form_, nullptr, instance,
@@ -199,7 +199,8 @@ void TForm1::CreateComponents()
         DWORD exStyle = 0;
         switch (component.kind) {
         case ComponentKind::Label:
-            style |= SS_LEFT | SS_NOPREFIX;
+            // The font fits the text to the place; a label never wraps.
+            style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
             break;
         case ComponentKind::Edit:
             windowClass = WC_EDITA;
@@ -262,10 +263,6 @@ void TForm1::CreateComponents()
         }
     }
 
-    // Panel 0 keeps its width; the last panel takes the rest of the bar, so
-    // that the published value is never cut.
-    int edges[] = {kStatusPanel0Width, -1};
-    SendMessageA(StatusBar1, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
     indicators_.Attach(StatusBar1, tooltip_, form_);
 
     rawLines_.Attach(Memo1);
@@ -523,6 +520,10 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case kMsgShowLists:
         ShowLists();
         return 0;
+    case kMsgCurlChecked:
+        source_.Session().SetCurlProblem(*curlProblem_);
+        RefreshServiceStatus();
+        return 0;
     case WM_CLOSE:
         FormClose();
         return 0;
@@ -749,8 +750,12 @@ std::vector<std::string> TForm1::TrackLines() const { return trackLines_.Lines()
 
 void TForm1::SetStatusText(int panel, const std::string& text)
 {
-    if (panel == 0 || panel == 1)
-        SendMessageA(StatusBar1, SB_SETTEXTA, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text.c_str()));
+    if (panel != 0 && panel != 1)
+        return;
+    SendMessageA(StatusBar1, SB_SETTEXTA, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text.c_str()));
+    // Panel 1 keeps the published value whole.
+    if (panel == 1)
+        indicators_.Layout();
 }
 
 std::string TForm1::FieldText(Field field) const { return WindowText(FieldEdit(field)); }

@@ -17,6 +17,10 @@ class SkyLink;
 class RotatorLink;
 class PathLink;
 
+// Posted to the form once curl --version has shown a curl too old for all
+// the service's reports (TForm1::CheckCurlVersion).
+inline constexpr UINT kMsgCurlChecked = WM_APP + 2;
+
 // The program's one window: the observer and scatter-point fields, the track
 // number, the raw-data and track lists, the status bar and the poll timer.
 // It is the station's window; its handlers hand every event to station/ and
@@ -115,6 +119,11 @@ private:
     int serviceIndicator_ = -1;
     int receiverIndicator_ = -1; // a receiver beside the service
     void StartService();
+    // curl --version on a worker thread; what it lacks lands here, and
+    // kMsgCurlChecked says it has. Shared, so that a window gone first
+    // leaves the worker nothing to free.
+    void CheckCurlVersion();
+    std::shared_ptr<std::string> curlProblem_ = std::make_shared<std::string>();
     HWND form_ = nullptr;
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr; // when the window was last left

@@ -2,9 +2,11 @@
 // status bar, the countdown between polls and the account stored in the
 // Credential Manager.
 #include <optional>
+#include <thread>
 
 #include "account_dialog_win32.h"
 #include "credential_store.h"
+#include "curl_fetch.h"
 #include "main_window.h"
 #include "receiver_texts.h"
 #include "source_choice.h"
@@ -38,6 +40,18 @@ void TForm1::StartService()
         source_.Session().SetCredentials(stored.credentials);
     RefreshServiceStatus();
     SetTimer(form_, kServiceClockTimerId, kServiceClockMs, nullptr);
+    CheckCurlVersion();
+}
+
+void TForm1::CheckCurlVersion()
+{
+    // An older curl (Windows 10's first builds have 7.55) still fetches;
+    // the indicator says what goes unread.
+    std::thread([form = form_, problem = curlProblem_] {
+        *problem = CurlVersionProblem();
+        if (!problem->empty())
+            PostMessageA(form, kMsgCurlChecked, 0, 0);
+    }).detach();
 }
 
 void TForm1::RefreshServiceStatus()

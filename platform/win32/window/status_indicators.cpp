@@ -4,15 +4,18 @@
 
 #include <algorithm>
 
+#include "form_font.h"
 #include "form_layout.h"
 #include "wide_text.h"
 
 namespace {
 
-constexpr int kMarkPadding = 12;
-constexpr int kIndicatorMinWidth = 24;
+// A part's edges and the bar's margin around its text. Compact, so that
+// panel 1 keeps its room at the window's first size with more indicators.
+constexpr int kTextPadding = 10;
+constexpr int kIndicatorMinWidth = 16;
 constexpr int kIconSize = 12;
-constexpr int kIconRoom = kIconSize + 6;
+constexpr int kIconRoom = kIconSize + 4;
 
 COLORREF ColourOf(StatusIndicators::Condition condition)
 {
@@ -157,22 +160,27 @@ std::string StatusIndicators::FullText(int index) const
     return index >= 0 && index < Count() ? indicators_[static_cast<std::size_t>(index)].fullText : std::string();
 }
 
+int StatusIndicators::TextWidth(const std::string& text) const
+{
+    return ::TextWidth(reinterpret_cast<HFONT>(SendMessageA(bar_, WM_GETFONT, 0, 0)), text);
+}
+
 int StatusIndicators::MarkWidth(const Indicator& indicator) const
 {
-    const std::string& mark = indicator.mark;
-    const int icon = indicator.condition == Condition::None ? 0 : kIconRoom;
-    // Nothing to show and nothing to say: no room at all.
-    if (mark.empty() && indicator.fullText.empty() && icon == 0)
+    // Nothing to show and nothing to say (a receiver not in use): no room.
+    if (indicator.mark.empty() && indicator.fullText.empty() && indicator.condition == Condition::None)
         return 0;
     if (!bar_)
-        return kIndicatorMinWidth + icon;
-    HDC dc = GetDC(bar_);
-    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(bar_, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32A(dc, mark.c_str(), static_cast<int>(mark.size()), &size);
-    SelectObject(dc, previous);
-    ReleaseDC(bar_, dc);
-    return std::max(kIndicatorMinWidth, static_cast<int>(size.cx) + kMarkPadding) + icon;
+        return kIndicatorMinWidth + (indicator.condition == Condition::None ? 0 : kIconRoom);
+    // The bar draws a part's icon as tall as the part (wine) or at the
+    // small icon size (Windows): room as wide as the part is tall.
+    RECT part{};
+    SendMessageA(bar_, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
+    const int icon = indicator.condition == Condition::None
+                         ? 0
+                         : std::max({kIconRoom, GetSystemMetrics(SM_CXSMICON) + 4,
+                                     static_cast<int>(part.bottom - part.top) + 2});
+    return std::max(kIndicatorMinWidth, TextWidth(indicator.mark) + kTextPadding) + icon;
 }
 
 void StatusIndicators::Layout()
@@ -182,21 +190,32 @@ void StatusIndicators::Layout()
     RECT client;
     GetClientRect(bar_, &client);
     // The size grip's corner stays free of the last indicator's mark.
-    int right = client.right - GetSystemMetrics(SM_CXVSCROLL);
+    const int right = client.right - GetSystemMetrics(SM_CXVSCROLL);
     std::vector<int> widths;
-    for (const Indicator& indicator : indicators_)
-        widths.push_back(MarkWidth(indicator));
     int indicatorsWidth = 0;
-    for (int width : widths)
-        indicatorsWidth += width;
-    std::vector<int> edges{kStatusPanel0Width, std::max(kStatusPanel0Width, right - indicatorsWidth)};
+    for (const Indicator& indicator : indicators_) {
+        widths.push_back(MarkWidth(indicator));
+        indicatorsWidth += widths.back();
+    }
+    // Panel 1 keeps the published value whole, and at least its first
+    // width; panel 0 yields up to its own, then panel 1 takes the rest.
+    const auto length = LOWORD(SendMessageA(bar_, SB_GETTEXTLENGTHA, 1, 0));
+    std::string published(length + 1u, '\0');
+    SendMessageA(bar_, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(published.data()));
+    published.resize(length);
+    const int panel1 = std::max(kStatusPanel1Width, TextWidth(published) + kTextPadding);
+    const int panel0 = std::clamp(right - indicatorsWidth - panel1, 0, kStatusPanel0Width);
+    std::vector<int> edges{panel0, std::max(panel0 + panel1, right - indicatorsWidth)};
     for (int width : widths)
         edges.push_back(edges.back() + width);
-    if (!widths.empty())
-        edges.back() = -1;
-    else
-        edges[1] = -1;
-    SendMessageA(bar_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+    edges.back() = -1;
+    // Unchanged parts are not set again: panel 1's text comes with every
+    // publication.
+    std::vector<int> current(edges.size() + 1);
+    const auto parts = SendMessageA(bar_, SB_GETPARTS, current.size(), reinterpret_cast<LPARAM>(current.data()));
+    current.resize(edges.size());
+    if (static_cast<std::size_t>(parts) != edges.size() || current != edges)
+        SendMessageA(bar_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
     UpdateTools();
 }
 

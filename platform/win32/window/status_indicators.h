@@ -39,10 +39,12 @@ public:
     std::string FullText(int index) const;
     int Count() const { return static_cast<int>(indicators_.size()); }
 
-    // The bar's parts anew: panel 0 keeps its width, the indicators fit
-    // their marks, panel 1 takes the rest. After a resize and a new mark.
-    // An indicator without mark and text (a receiver not in use) takes no
-    // room.
+    // The bar's parts anew, from the texts in the bar's font: the
+    // indicators fit their marks, panel 1 its text and at least
+    // kStatusPanel1Width, panel 0 yields up to kStatusPanel0Width, and
+    // panel 1 takes what a wider bar gives. After a resize, a new mark and
+    // a new text in panel 1. An indicator without mark and text (a receiver
+    // not in use) takes no room.
     void Layout();
 
     // A double click on the bar (NM_DBLCLK's part) or the system menu's
@@ -64,6 +66,7 @@ private:
         Action action;
         UINT command = 0;
     };
+    int TextWidth(const std::string& text) const;
     int MarkWidth(const Indicator& indicator) const;
     HICON IconOf(Condition condition);
     void UpdateTools();

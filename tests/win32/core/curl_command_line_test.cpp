@@ -6,30 +6,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "plain_source.h"
+#include "curl_record.h"
 #include "fake_window.h"
-#include "temp_folder.h"
+#include "plain_source.h"
 
 namespace {
-
-std::string ProgramFolder()
-{
-    char path[MAX_PATH];
-    const DWORD size = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, size);
-    return folder.substr(0, folder.find_last_of('\\'));
-}
-
-std::string Variable(const char* name)
-{
-    char value[32768];
-    const DWORD size = GetEnvironmentVariableA(name, value, sizeof value);
-    return size > 0 && size < sizeof value ? std::string(value, size) : std::string();
-}
 
 struct CommandLineCase {
     const char* name;
@@ -43,30 +27,21 @@ class CurlCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CurlCommandLine, IsAsciiAndSplitsBackIntoTheAddress)
 {
-    TempFolder folder;
-    ASSERT_TRUE(folder.Valid());
-    const std::string oldPath = Variable("PATH");
-    SetEnvironmentVariableA("PATH", (ProgramFolder() + "\\recording_curl;" + oldPath).c_str());
-    SetEnvironmentVariableA("AVISTREL_CURL_RECORD", folder.File("record.txt").c_str());
+    RecordedCurl curl;
+    ASSERT_TRUE(curl.Valid());
     FakeWindow window;
     Station station(window);
     station.state.QueryUrl = GetParam().address;
     station.fetchTimeoutMs = 60000;
     const RunResult result = PlainSource().Fetch(station, PumpEvents::ExceptUserInput);
-    SetEnvironmentVariableA("PATH", oldPath.c_str());
-    SetEnvironmentVariableA("AVISTREL_CURL_RECORD", nullptr);
     ASSERT_EQ(result.outcome, RunOutcome::Exited);
     ASSERT_EQ(result.exitCode, 0);
 
-    std::ifstream file(folder.File("record.txt"), std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);)
-        lines.push_back(line);
-    ASSERT_EQ(lines.size(), 3u);
-    for (const unsigned char c : lines[0])
-        EXPECT_LT(c, 0x80) << lines[0];
-    EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, lines.end()),
-                ::testing::ElementsAre("--url", GetParam().sent));
+    const std::vector<RecordedCurl::Call> calls = curl.Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    for (const unsigned char c : calls[0].commandLine)
+        EXPECT_LT(c, 0x80) << calls[0].commandLine;
+    EXPECT_THAT(calls[0].arguments, ::testing::ElementsAre("--url", GetParam().sent));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,8 @@
-// Stands in for curl.exe in the core's tests under wine: writes its whole
-// command line as the system hands it over (UTF-8 of the wide text), then
-// each argument as the C runtime split it (in the code page, after its
-// conversion), to the file named by AVISTREL_CURL_RECORD, one per line.
+// Stands in for curl.exe in the tests under wine: appends to the file named
+// by AVISTREL_CURL_RECORD, per call, a line "call N" (the number of
+// arguments), its whole command line as the system hands it over (UTF-8 of
+// the wide text), then each argument as the C runtime split it (in the code
+// page, after its conversion), one per line (curl_record.h reads them).
 // Prints an empty answer of the state-vector service.
 #include <windows.h>
 
@@ -27,10 +28,10 @@ int main(int argc, char** argv)
     const DWORD size = GetEnvironmentVariableA("AVISTREL_CURL_RECORD", path, sizeof path);
     if (size == 0 || size >= sizeof path)
         return 2;
-    std::FILE* record = std::fopen(path, "wb");
+    std::FILE* record = std::fopen(path, "ab");
     if (record == nullptr)
         return 3;
-    std::fprintf(record, "%s\n", Utf8(GetCommandLineW()).c_str());
+    std::fprintf(record, "call %d\n%s\n", argc - 1, Utf8(GetCommandLineW()).c_str());
     for (int i = 1; i < argc; ++i)
         std::fprintf(record, "%s\n", argv[i]);
     std::fclose(record);

@@ -141,7 +141,6 @@ TEST(Win32Runner, EveryArgumentArrivesAsOneWithItsBytes)
         "two\\\\\"backslashes then quote",
         "\\\\server\\share",
         "-u user:p@ss w0rd&|<>^%PATH%",
-        "deg\xc2\xb0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xa1", // degree sign, é, euro, an emoji
         "--url",
         "https://opensky-network.org/api/states/all?lamin=45.9&lomin=10.9&lamax=47.5&lomax=12.3",
         "new\nline",
@@ -158,12 +157,27 @@ TEST(Win32Runner, EveryArgumentArrivesAsOneWithItsBytes)
         EXPECT_EQ(result.output[i], Hex(arguments[i])) << "argument " << i << ": " << arguments[i];
 }
 
-TEST(Win32Runner, ArgumentsNoCommandLineCanCarryAreRefused)
+// The child's command line is plain ASCII whoever asks: a best-fit
+// conversion could make a fullwidth quotation mark (U+FF02) a '"' that ends
+// the argument. Every other byte, and a zero byte, which would cut the
+// line, arrive as %XX.
+TEST(Win32Runner, BytesBeyondAsciiArriveEscaped)
 {
-    // A zero byte would cut the line; bytes that are no UTF-8 have no wide form.
-    for (const std::string& bad : {std::string("a\0b", 3), std::string("\xff\xfe")}) {
-        const RunResult result = RunCaptured(ChildRequest({"args", bad}));
-        EXPECT_EQ(result.outcome, RunOutcome::NotStarted) << Hex(bad);
+    const struct {
+        std::string sent;
+        std::string arrives;
+    } cases[] = {
+        {"deg\xc2\xb0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xa1", "deg%C2%B0 caf%C3%A9 %E2%82%AC %F0%9F%93%A1"},
+        {"x=\xEF\xBC\x82 --output C:\\t.txt \xEF\xBC\x82", "x=%EF%BC%82 --output C:\\t.txt %EF%BC%82"},
+        {std::string("a\0b", 3), "a%00b"},
+        {"\xff\xfe", "%FF%FE"},
+    };
+    for (const auto& each : cases) {
+        const RunResult result = RunCaptured(ChildRequest({"args", each.sent, "next"}));
+        ASSERT_EQ(result.outcome, RunOutcome::Exited) << Hex(each.sent);
+        ASSERT_EQ(result.output.size(), 2u) << Hex(each.sent);
+        EXPECT_EQ(result.output[0], Hex(each.arrives)) << Hex(each.sent);
+        EXPECT_EQ(result.output[1], Hex("next")) << Hex(each.sent);
     }
 }
 

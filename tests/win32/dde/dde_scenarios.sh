@@ -48,7 +48,8 @@ track1='DLH4AB/20.8/5.0/107.8'
 track2='SWR123/47.7/5.5/83.5'
 
 # Every call of curl.exe asked for the address last (--url and it) and read
-# its further options (a token, a secret) from standard input: "--config -".
+# its further options (a token, a secret) from standard input: "--config -";
+# but the start's question for curl's version.
 check_curl_calls() {
   local calls
   calls=$(grep -c '^call ' "$1" 2>/dev/null)
@@ -57,7 +58,10 @@ check_curl_calls() {
     return 1
   fi
   if ! awk -v address="$2" '
-      function close_call() { if (n > 0 && (args[n - 1] != "--url" || args[n] != address || !stdin)) bad = 1 }
+      function close_call() {
+        if (n > 0 && !(n == 1 && args[1] == "--version") && (args[n - 1] != "--url" || args[n] != address || !stdin))
+          bad = 1
+      }
       /^call / { if (left != 0) bad = 1; close_call(); left = $2; n = 0; stdin = 0; next }
       { left--; args[++n] = $0; if (n > 1 && args[n - 1] == "--config" && $0 == "-") stdin = 1 }
       END { close_call(); exit (bad || left != 0) }' "$1"; then

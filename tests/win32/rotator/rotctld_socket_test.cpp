@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "allocation_count.h"
 #include "position_probe.h"
 #include "rotator_options.h"
 #include "rotator_session.h"
@@ -295,6 +296,79 @@ TEST_F(RotctldSocketTest, AFaultyOrClosingDaemonIsShownAsSuch)
             << each.name << ": " << rig.session.FullText();
         EXPECT_NE(rig.session.FullText().find(each.reason), std::string::npos) << rig.session.FullText();
     }
+}
+
+// What a connection reports, as it came.
+struct Recorder : RotatorConnectionEvents {
+    void OnConnected() override { ++connected; }
+    void OnReceived(std::string_view bytes) override { received.append(bytes); }
+    void OnError(const std::string& reason) override { errors += reason + ";"; }
+    void OnClosed() override { ++closed; }
+
+    int connected = 0;
+    int closed = 0;
+    std::string received;
+    std::string errors;
+};
+
+// The address changed while the old connection's last messages still wait
+// in the queue: the new socket, which may well have the old one's handle
+// value, takes none of them.
+TEST_F(RotctldSocketTest, AClosedSocketsQueuedMessagesDoNotReachTheNextOne)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ScriptedDaemon closing(AF_INET, [](const std::string&) { return std::optional<std::string>(); });
+        ScriptedDaemon next(AF_INET, DummyAnswer);
+        Recorder events;
+        RotctldSocketWin32 socket;
+        socket.ReportTo(events);
+        socket.Open("127.0.0.1", closing.Port());
+        ASSERT_TRUE(PumpUntil([&] { return events.connected == 1; }, 5000)) << events.errors;
+        // The daemon reads the line and closes; what that tells waits in
+        // the queue, unread.
+        socket.Write("p\n");
+        Sleep(300);
+        // Every free handle value taken: the system gives a new socket the
+        // lowest free value (wine) or the one freed last (Windows), so
+        // either way the next socket has the closed one's.
+        std::vector<HANDLE> taken(600);
+        for (HANDLE& handle : taken)
+            handle = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        socket.Open("127.0.0.1", next.Port());
+        for (HANDLE handle : taken)
+            CloseHandle(handle);
+        ASSERT_TRUE(PumpUntil([&] { return events.connected == 2 || !events.errors.empty() || events.closed; }, 5000));
+        PumpUntil([] { return false; }, 300);
+        EXPECT_EQ(events.errors, "");
+        EXPECT_EQ(events.closed, 0);
+        ASSERT_EQ(events.connected, 2);
+        socket.Write("p\n");
+        EXPECT_TRUE(PumpUntil([&] { return events.received == "10.000000\n20.000000\n"; }, 5000)) << events.received;
+    }
+}
+
+// A host name's lookup whose answer is still queued when the socket goes:
+// nothing of it stays behind.
+TEST_F(RotctldSocketTest, ALookupAnsweredAfterTheSocketWentIsFreed)
+{
+    const std::string unresolvable = std::string(40, 'b') + ".invalid";
+    // Nothing else waits in the queue.
+    PumpUntil([] { return false; }, 100);
+    const long long before = LiveAllocations();
+    {
+        Recorder events;
+        RotctldSocketWin32 socket;
+        socket.ReportTo(events);
+        socket.Open(unresolvable, 4533);
+        for (int i = 0; i < 400 && HIWORD(GetQueueStatus(QS_POSTMESSAGE)) == 0; ++i)
+            Sleep(50);
+        ASSERT_NE(HIWORD(GetQueueStatus(QS_POSTMESSAGE)), 0) << "the lookup's answer never came";
+    }
+    // The lookup's thread ends on its own.
+    for (int i = 0; i < 100 && LiveAllocations() != before; ++i)
+        Sleep(50);
+    EXPECT_EQ(LiveAllocations(), before);
 }
 
 // hamlib's own daemon: the target goes out and the dummy turns towards it;

@@ -15,6 +15,8 @@
 
 #include "credential_store.h"
 #include "credentials.h"
+#include "memory_scan.h"
+#include "wiped_text.h"
 
 namespace {
 
@@ -70,6 +72,31 @@ protected:
     }
     void TearDown() override { CredDeleteW(kTargetWide, CRED_TYPE_GENERIC, 0); }
 };
+
+// Saved and loaded, the secret's copies are wiped: once the test's holders
+// are gone, no byte of the process's memory holds it, the blob's text and
+// the store's own buffer included.
+TEST_F(CredentialStoreTest, SaveAndLoadLeaveNoCopyOfTheSecret)
+{
+    static constexpr auto kSecret = MaskText("Hv4nQ8zL2mWc7RtY5pKx9BdJ3fGs6NaE1uTo0iVq8XwM2rZk");
+    const std::string_view tail = kSecret.View().substr(24);
+    {
+        std::string secret = Unmasked(kSecret.View());
+        ASSERT_TRUE(MemoryHolds(tail));
+        {
+            const Credentials credentials{"station-api-client", secret};
+            WipeText(secret);
+            ASSERT_EQ(CredentialStore::Save(credentials).outcome, CredentialStore::Outcome::Done);
+        }
+        EXPECT_FALSE(MemoryHolds(tail)) << "after the save";
+        {
+            const CredentialStore::Result loaded = CredentialStore::Load();
+            ASSERT_EQ(loaded.outcome, CredentialStore::Outcome::Done) << loaded.message;
+            EXPECT_TRUE(loaded.credentials && loaded.credentials->clientSecret.size() == 48);
+        }
+        EXPECT_FALSE(MemoryHolds(tail)) << "after the load";
+    }
+}
 
 TEST_F(CredentialStoreTest, SavedCredentialsReadBackAndForgetLeavesNothing)
 {

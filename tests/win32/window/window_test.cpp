@@ -285,6 +285,83 @@ constexpr Placed kStartLayout[] = {
     {kIdStatusBar1, "StatusBar1", 0, 344, 687, 27, ""},
 };
 
+// The width of `text` in the font `control` draws with.
+int TextWidthIn(HWND control, const std::string& text)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return static_cast<int>(size.cx);
+}
+
+// Whatever font stands in for MS Sans Serif, every label shows its whole
+// text on one line.
+void CheckLabelsFit(TForm1& form)
+{
+    for (const int id : {kIdLabel1, kIdLabel2, kIdLabel4, kIdLabel6, kIdLabel3, kIdLabel7}) {
+        HWND label = form.Control(id);
+        const std::string text = Text(label);
+        RECT client{};
+        GetClientRect(label, &client);
+        const int width = TextWidthIn(label, text);
+        Check((GetWindowLongPtrA(label, GWL_STYLE) & SS_TYPEMASK) == SS_LEFTNOWORDWRAP,
+              "label \"" + text + "\" does not wrap");
+        Check(width > 0 && width <= client.right,
+              "label \"" + text + "\" fits: " + std::to_string(width) + " px of text in " +
+                  std::to_string(client.right));
+    }
+}
+
+// The status bar's parts, measured in its font: `parts` in all, panel 1 at
+// least 150 px and its text's width, panel 0 at most 450, each indicator at
+// least 12 px and its mark's width (after the square of a state), the last
+// part to the end.
+void CheckStatusBarWidths(HWND status, int parts)
+{
+    int edges[16] = {};
+    const auto got = SendMessageA(status, SB_GETPARTS, std::size(edges), reinterpret_cast<LPARAM>(edges));
+    RECT bar{};
+    GetClientRect(status, &bar);
+    std::string list;
+    for (int i = 0; i < got; ++i)
+        list += " " + std::to_string(edges[i]);
+    Check(got == parts && edges[got - 1] == -1, "status bar parts:" + list);
+    if (got != parts)
+        return;
+    edges[got - 1] = bar.right;
+    const auto partText = [status](int part) {
+        char text[512] = {};
+        SendMessageA(status, SB_GETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
+        return std::string(text);
+    };
+    Check(edges[0] > 0 && edges[0] <= 450, "panel 0 yields, at most 450 px:" + list);
+    const int panel1 = edges[1] - edges[0];
+    Check(panel1 >= 150 && panel1 >= TextWidthIn(status, partText(1)) + 6,
+          "panel 1 has " + std::to_string(panel1) + " px for \"" + partText(1) + "\":" + list);
+    for (int part = 2; part < got; ++part) {
+        const int width = edges[part] - edges[part - 1];
+        // A state's square is drawn as tall as the part (wine) or 16 px
+        // (Windows), in front of the mark.
+        const bool square = SendMessageA(status, SB_GETICON, static_cast<WPARAM>(part), 0) != 0;
+        RECT bounds{};
+        SendMessageA(status, SB_GETRECT, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(&bounds));
+        const int squareWidth = square ? std::max<int>(16, bounds.bottom - bounds.top) : 0;
+        // An indicator with nothing to show (a receiver not in use) has no room.
+        if (partText(part).empty() && !square) {
+            Check(width == 0, "indicator " + std::to_string(part) + " without a mark has " + std::to_string(width) +
+                                  " px:" + list);
+            continue;
+        }
+        const int wanted = TextWidthIn(status, partText(part)) + 6 + squareWidth;
+        Check(width >= 12 && width >= wanted, "indicator " + std::to_string(part) + " \"" + partText(part) +
+                                                  "\" has " + std::to_string(width) + " px, needs " +
+                                                  std::to_string(wanted) + ":" + list);
+    }
+}
+
 void CheckStart(TForm1& form)
 {
     HWND window = form.Window();
@@ -325,19 +402,11 @@ void CheckStart(TForm1& form)
         Check(!Hint(tooltip, form.Control(id), hint), "control " + std::to_string(id) + " shows no hint");
     }
 
-    // Panel 0 is 450 wide; panel 1 begins there and takes the rest but for
-    // the service's, the receiver's (none here: no room), the rotator's and
-    // the DX station's indicators at the end, which show marks.
+    // The service's, the receiver's (none here: no room), the rotator's and
+    // the DX station's indicators at the end show marks; panel 1 has its
+    // room before them, panel 0 yields.
     HWND status = form.Control(kIdStatusBar1);
-    int edges[7] = {};
-    const auto parts = SendMessageA(status, SB_GETPARTS, 7, reinterpret_cast<LPARAM>(edges));
-    RECT bar{};
-    GetClientRect(status, &bar);
-    Check(parts == 6 && edges[0] == 450 && edges[1] > 450 && edges[2] > edges[1] && edges[3] == edges[2] &&
-              edges[4] > edges[3] && edges[4] < bar.right && edges[5] == -1,
-          "status bar parts " + std::to_string(parts) + ": " + std::to_string(edges[0]) + ", " +
-              std::to_string(edges[1]) + ", " + std::to_string(edges[2]) + ", " + std::to_string(edges[3]) + ", " +
-              std::to_string(edges[4]) + ", " + std::to_string(edges[5]));
+    CheckStatusBarWidths(status, 6);
     {
         char mark[64] = {};
         SendMessageA(status, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(mark));
@@ -371,6 +440,13 @@ void CheckStart(TForm1& form)
         SendMessageA(status, SB_GETTEXTA, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text));
         CheckText(text, "", "status panel " + std::to_string(panel) + " at start");
     }
+    CheckLabelsFit(form);
+    // A published value longer than the first width: panel 1 widens for
+    // it, panel 0 yielding.
+    form.SetStatusText(1, "DDE= DLH4PA/273.4/12.5/-1.2345/10668/230.1/NNE/DLH4PA-12345");
+    CheckStatusBarWidths(status, 6);
+    form.SetStatusText(1, "");
+    CheckStatusBarWidths(status, 6);
 
     // Tab: the five fields in their order, the track number, round again;
     // the lists are no tab stops.
@@ -612,6 +688,48 @@ void CheckCloseDuringPoll()
     Pump(50);
 }
 
+// A curl from before 7.84 (Windows 10's first builds have 7.55.1): the
+// service indicator says so once the start's check has run, and polling
+// still lists aircraft.
+void CheckOldCurl()
+{
+    RemoveSettings("Avistrel.ini");
+    // The window before quit the message loop as it went; that is no
+    // reason for this one's poll to stop.
+    MSG quit;
+    while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    SetEnvironmentVariableA("AVISTREL_FAKE_CURL_VERSION", "7.55.1");
+    {
+        TForm1 form([](const std::string&) {});
+        if (!form.Create(GetModuleHandleA(nullptr), SW_SHOWNOACTIVATE)) {
+            Check(false, "a window with an older curl could be created");
+            SetEnvironmentVariableA("AVISTREL_FAKE_CURL_VERSION", nullptr);
+            return;
+        }
+        const std::string tooOld = "OpenSky: curl 7.55.1 is too old, 7.84 or later is needed: credits left and "
+                                   "rate-limit waits go unread";
+        const auto said = [&] { return form.Indicators().FullText(form.ServiceIndicator()); };
+        for (int waited = 0; waited < 20000 && said().rfind(tooOld, 0) != 0; waited += 50)
+            Pump(50);
+        Check(said().rfind(tooOld, 0) == 0, "the service indicator with an older curl: \"" + said() + "\"");
+        HWND memo1 = form.Control(kIdMemo1);
+        Click(memo1, 20, 20);
+        Pump(200);
+        const std::string tracks = Text(form.Control(kIdMemo2));
+        Check(tracks.find("DLH4AB") != std::string::npos && tracks.find("SWR123") != std::string::npos,
+              "polling with an older curl lists the aircraft: \"" + Printable(tracks) + "\", raw \"" +
+                  Printable(Text(form.Control(kIdMemo1))) + "\", service \"" + said() + "\"");
+        // The answer counts as one, with its report read from after it.
+        Check(said() == tooOld + "; anonymous: 400 credits a day",
+              "the indicator after a poll with an older curl: \"" + said() + "\"");
+        Click(memo1, 20, 20);
+        PostMessageA(form.Window(), WM_CLOSE, 0, 0);
+        Pump(200);
+    }
+    SetEnvironmentVariableA("AVISTREL_FAKE_CURL_VERSION", nullptr);
+}
+
 std::string ControlText(HWND control)
 {
     char text[256] = {};
@@ -720,6 +838,7 @@ int main(int argc, char** argv)
     CheckSwitchingAndEnter(form, published);
     CheckClose(form);
     CheckCloseDuringPoll();
+    CheckOldCurl();
     CheckProgram(ProgramPath(argc, argv));
 
     std::printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
