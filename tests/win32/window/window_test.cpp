@@ -721,7 +721,9 @@ void CheckOldCurl()
               "polling with an older curl lists the aircraft: \"" + Printable(tracks) + "\", raw \"" +
                   Printable(Text(form.Control(kIdMemo1))) + "\", service \"" + said() + "\"");
         // The answer counts as one, with its report read from after it.
-        Check(said() == tooOld + "; anonymous: 400 credits a day",
+        // Its first line; the day's budget follows.
+        Check(said() == tooOld + "; anonymous: 400 credits a day\nA day's 400 credits last 1 h 6 min: 1 credit a "
+                                 "query every 10 s",
               "the indicator after a poll with an older curl: \"" + said() + "\"");
         Click(memo1, 20, 20);
         PostMessageA(form.Window(), WM_CLOSE, 0, 0);
