@@ -157,17 +157,27 @@ void ReadFeedAnswer(Station& station, const RunResult& fetch, double clockSecond
     Log(LogChannel::Feed, LogLevel::Debug, "fetched", MaskedAddress(st.QueryUrl), "outcome",
         static_cast<int>(fetch.outcome), "exit", fetch.exitCode, "bytes", fetch.outputBytes);
     // The answer decides how it is read; a receiver's failed fetch is the
-    // receiver reader's to name.
+    // receiver reader's to name. The joined answer is read once, and freed
+    // before the service's walk, which makes its own.
     const FeedSource byAddress = SourceOfAddress(st.QueryBase);
     const bool failed = fetch.output.empty() || (byAddress == FeedSource::Receiver &&
                                                  !ProblemOf(fetch, station.fetchTimeoutMs).line.empty());
-    const bool asReceiver = failed ? byAddress == FeedSource::Receiver
-                                   : SourceOfAnswer(JoinAnswerLines(fetch.output), byAddress) == FeedSource::Receiver;
-    if (asReceiver)
-        station.window.SetServiceStatus(
-            ReadReceiverFetch(station, fetch, st.QueryBase, clockSeconds, ages, IntoTheLists(station)));
-    else
-        ReadAnswer(station, fetch.output);
+    if (failed) {
+        if (byAddress == FeedSource::Receiver)
+            station.window.SetServiceStatus(
+                ReadReceiverFetch(station, fetch, st.QueryBase, clockSeconds, ages, IntoTheLists(station)));
+        else
+            ReadAnswer(station, fetch.output); // the connection error line, as ever
+    } else {
+        std::string answer = JoinAnswerLines(fetch.output);
+        if (SourceOfAnswer(answer, byAddress) == FeedSource::Receiver) {
+            station.window.SetServiceStatus(ReadReceiverAnswerInto(station, std::move(answer), st.QueryBase,
+                                                                   clockSeconds, ages, IntoTheLists(station)));
+        } else {
+            std::string().swap(answer);
+            ReadAnswer(station, fetch.output);
+        }
+    }
     station.window.SetAircraft(station.aircraft);
 }
 

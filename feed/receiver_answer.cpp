@@ -13,6 +13,7 @@
 #include "format_fixed.h"
 #include "json_error_text.h"
 #include "json_number.h"
+#include "motion_bounds.h"
 #include "observer_frame.h"
 #include "receiver_entry.h"
 #include "utf8_text.h"
@@ -158,6 +159,8 @@ private:
         record.track = entry.track;
         if (const auto rate = entry.geomRate ? entry.geomRate : entry.baroRate)
             record.verticalRate = *rate * kMetresPerSecondPerFootPerMinute;
+        DropImplausibleMotion(record);
+        record.category = entry.category;
 
         aircraft.latitudeText.assign(entry.latitudeText);
         aircraft.longitudeText.assign(entry.longitudeText);

@@ -81,6 +81,10 @@ void ReadField(Field field, const Value& value, Entry& entry)
     case Field::Track: entry.track = OptionalNumber(value); break;
     case Field::GeomRate: entry.geomRate = OptionalNumber(value); break;
     case Field::BaroRate: entry.baroRate = OptionalNumber(value); break;
+    case Field::Category:
+        // A category that is no text counts as none.
+        entry.category = value.kind == Value::Kind::Text ? CategoryOfReceiverCode(value.text) : EmitterCategory::Unknown;
+        break;
     }
 }
 

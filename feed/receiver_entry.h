@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "emitter_category.h"
+
 // One aircraft object of a receiver's aircraft.json, field by field as the
 // parser hands the values over.
 namespace receiver {
@@ -33,6 +35,7 @@ struct Entry {
     std::optional<double> track;
     std::optional<double> geomRate;
     std::optional<double> baroRate;
+    EmitterCategory category = EmitterCategory::Unknown;
 };
 
 // One JSON value as the parser reports it: a number with its text as
@@ -44,7 +47,8 @@ struct Value {
     std::string_view text;
 };
 
-enum class Field { Other, Hex, Flight, Lat, Lon, AltGeom, AltBaro, SeenPos, Seen, GroundSpeed, Track, GeomRate, BaroRate };
+enum class Field { Other, Hex, Flight, Lat, Lon, AltGeom, AltBaro, SeenPos, Seen, GroundSpeed, Track, GeomRate, BaroRate,
+                   Category };
 
 // The field a key names; Other for every key not read. Inline: it runs for
 // every key of every aircraft.
@@ -67,7 +71,9 @@ inline Field FieldOf(std::string_view key)
             return Field::AltGeom;
         if (key == "alt_baro")
             return Field::AltBaro;
-        return key == "seen_pos" ? Field::SeenPos : Field::Other;
+        if (key == "seen_pos")
+            return Field::SeenPos;
+        return key == "category" ? Field::Category : Field::Other;
     case 9:
         if (key == "geom_rate")
             return Field::GeomRate;

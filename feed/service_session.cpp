@@ -41,6 +41,11 @@ std::string TokenEnd(const std::string& token)
 ServiceFetch RunAt(const CurlRunner& run, const std::string& address, const std::string& config, bool token)
 {
     const CurlAddress split = SplitCurlAddress(address);
+    if (!split.problem.empty()) {
+        ServiceFetch refused;
+        refused.report.messages = {split.problem};
+        return refused;
+    }
     return run(token ? TokenFetchArguments(split.url) : FetchArguments(split.url), split.config + config);
 }
 

@@ -10,6 +10,8 @@ std::string SignInTrial(const Credentials& credentials, const std::string& token
     // The same request as the poll's sign-in: no redirect, no password on the
     // command line.
     const CurlAddress split = SplitCurlAddress(tokenUrl);
+    if (!split.problem.empty())
+        return SignInFailedAnswer(split.problem);
     const ServiceFetch fetch = run(TokenFetchArguments(split.url),
                                    split.config + TokenRequestConfig(credentials.clientId, credentials.clientSecret));
     std::string body;

@@ -68,11 +68,16 @@ FeedSource SourceOfAddress(std::string_view written)
 {
     // Judged without a user name and password: a "#" or "?" in one must
     // not cut the path short.
-    const std::string without = SplitCurlAddress(written).url;
+    // A refused address is judged by what follows its masked password.
+    const CurlAddress split = SplitCurlAddress(written);
+    const std::string without = split.problem.empty() ? split.url : MaskedAddress(written);
     const std::string_view address = without;
     if (StartsWithNoCase(address, "file://"))
         return FeedSource::Receiver;
-    if (!StartsWithNoCase(address, "http://") && !StartsWithNoCase(address, "https://"))
+    // Without a scheme curl reads a host's address with http.
+    const bool hostWithoutScheme =
+        address.find("://") == std::string_view::npos && !address.empty() && address.front() != '/';
+    if (!hostWithoutScheme && !StartsWithNoCase(address, "http://") && !StartsWithNoCase(address, "https://"))
         return FeedSource::OpenSky;
     const std::string_view path = address.substr(0, address.find_first_of("?#"));
     return EndsWithNoCase(path, "/aircraft.json") ? FeedSource::Receiver : FeedSource::OpenSky;

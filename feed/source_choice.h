@@ -10,7 +10,8 @@ enum class FeedSource {
 };
 
 // By the address in Add: a file:// address, or an http(s) address whose path
-// ends in aircraft.json, is a receiver's. Anything else is the service's.
+// ends in aircraft.json, is a receiver's; a host's address without a scheme
+// counts as http, as curl reads it. Anything else is the service's.
 FeedSource SourceOfAddress(std::string_view address);
 
 // By what came back: an object with an "aircraft" member is a receiver's

@@ -92,6 +92,10 @@ void CheckCompaction(std::string_view text)
     // A compacted text is compact: compacting it again changes nothing.
     if (compact)
         FUZZ_CHECK(!CompactedJson(*compact));
+    // In the text's own buffer, the same, or the text untouched.
+    std::string inPlace(text);
+    FUZZ_CHECK(CompactJsonInPlace(inPlace) == compact.has_value());
+    FUZZ_CHECK(inPlace == (compact ? *compact : std::string(text)));
 }
 
 // The output as the walk reads it: one compact line when the lines, joined by

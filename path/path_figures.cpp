@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "earth_vectors.h"
+#include "refraction.h"
 #include "ellipsoid_geodesic.h"
+#include "motion_bounds.h"
 #include "rough_angle.h"
 
 namespace {
@@ -36,6 +39,19 @@ constexpr double kClearOfLimit = 1e-5;
 constexpr double kExitFirstStepShare = 0.01;
 constexpr double kExitFirstStepSeconds = 2.0;
 constexpr double kMetresPerKilometre = 1000.0;
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+// The profile's search: a span is passed when its lower end clears the
+// highest point over its azimuths by this much less, degrees (a thousandth
+// of an arc second over what the floor's exit leaves); spans this short are
+// not split further, seconds; regula falsi stops at this bracket, seconds.
+constexpr double kProfileSlack = 1e-7;
+constexpr double kProfileShortestSpan = 0.25;
+constexpr double kProfileSettledSeconds = 0.02;
+constexpr int kMostProfileSteps = 40;
+constexpr int kMostProfileNewtonSteps = 4;
+// A secant's guess this close to a span's end is moved in, so that a split
+// always takes a share off.
+constexpr double kProfileLeastShare = 0.1;
 
 // Earth-centred position of the point whose ellipsoid normal is `up` (its
 // geodetic latitude's and longitude's unit vector), `height` above it.
@@ -137,9 +153,18 @@ struct PathGeometry::Flight {
     }
 };
 
-PathGeometry::End PathGeometry::EndAt(const TGeoPos& place)
+PathGeometry::End PathGeometry::EndAt(const TGeoPos& place, const EndSight& sight)
 {
     End end{};
+    end.sight = &sight;
+    double floor = sight.minElevation;
+    if (sight.horizon) {
+        floor = std::max(floor, sight.horizon->Lowest());
+        end.profiled = sight.horizon->Highest().elevation > floor;
+    }
+    end.floor = DegToRad(floor);
+    end.sinFloor = std::sin(end.floor);
+    end.cosFloor = std::cos(end.floor);
     const double phi = DegToRad(place.lat);
     const double lambda = DegToRad(place.lon);
     end.up[0] = std::cos(phi) * std::cos(lambda);
@@ -147,8 +172,7 @@ PathGeometry::End PathGeometry::EndAt(const TGeoPos& place)
     end.up[2] = std::sin(phi);
     end.height = place.height;
     PointAt(end.up, end.height, end.at);
-    double north[3];
-    EastNorth(end.up, end.east, north);
+    EastNorth(end.up, end.east, end.north);
     double meridian, primeVertical;
     Radii(end.up[2], meridian, primeVertical);
     end.meridianCurvature = 1 / meridian;
@@ -157,11 +181,186 @@ PathGeometry::End PathGeometry::EndAt(const TGeoPos& place)
 }
 
 PathGeometry::PathGeometry(const PathLine& line, const TGeoPos& own, const TGeoPos& dx, double minElevation,
-                           double frequencyHz)
-    : line_(line), dxFrame_(dx.lat, dx.lon, dx.height), own_(EndAt(own)), dx_(EndAt(dx)),
-      minElevation_(minElevation), sinMinElevation_(std::sin(DegToRad(minElevation))),
-      cosMinElevation_(std::cos(DegToRad(minElevation))), frequencyHz_(frequencyHz)
+                           double frequencyHz, PathSight sight)
+    : line_(line), dxFrame_(dx.lat, dx.lon, dx.height), sight_(std::move(sight)),
+      ownSight_{minElevation, sight_.ownHorizon.get(), RefractionLiftPerMetre(sight_.refraction)},
+      dxSight_{minElevation, sight_.dxHorizon.get(), RefractionLiftPerMetre(sight_.refraction)},
+      refraction_(sight_.refraction), liftPerMetre_(RefractionLiftPerMetre(sight_.refraction)),
+      own_(EndAt(own, ownSight_)), dx_(EndAt(dx, dxSight_)), frequencyHz_(frequencyHz)
 {
+}
+
+double PathGeometry::FloorMargin(const End& end, const double* p, const double* v, double& rateOfChange) const
+{
+    if (liftPerMetre_ == 0)
+        return SineAndRate(end.at, end.up, p, v, rateOfChange) - end.sinFloor;
+    const double d[3] = {p[0] - end.at[0], p[1] - end.at[1], p[2] - end.at[2]};
+    const double length = Norm(d);
+    double sineRate = 0;
+    const double sine = SineAndRate(end.at, end.up, p, v, sineRate);
+    const double cosine = std::sqrt(std::max(1e-12, 1 - sine * sine));
+    const double lengthRate = length > 0 ? Dot(v, d) / length : 0.0;
+    rateOfChange = sineRate / cosine + liftPerMetre_ * lengthRate;
+    return std::asin(std::clamp(sine, -1.0, 1.0)) + liftPerMetre_ * length - end.floor;
+}
+
+double PathGeometry::FloorMarginAt(const End& end, const Flight& flight, double t) const
+{
+    double p[3], v[3], unused = 0;
+    flight.StateAt(t, p, v);
+    return FloorMargin(end, p, v, unused);
+}
+
+// The aircraft from one end at one time: its apparent elevation and azimuth,
+// degrees, and how far it clears that end's limit there.
+struct PathGeometry::Sighting {
+    double t;
+    double apparent;
+    double azimuth;
+    double clearance;
+    double rate; // of the clearance, degrees per second
+};
+
+PathGeometry::Sighting PathGeometry::SightAt(const End& end, const Flight& flight, double t) const
+{
+    double p[3], v[3];
+    flight.StateAt(t, p, v);
+    const double d[3] = {p[0] - end.at[0], p[1] - end.at[1], p[2] - end.at[2]};
+    const double length = Norm(d);
+    Sighting s;
+    s.t = t;
+    if (!(length > 0)) {
+        s.apparent = 90;
+        s.azimuth = 0;
+        s.clearance = 90 - end.sight->Limit(0);
+        s.rate = 0;
+        return s;
+    }
+    const double inverse = 1 / length;
+    const double sine = std::clamp(Dot(d, end.up) * inverse, -1.0, 1.0);
+    const double lengthRate = Dot(v, d) * inverse;
+    const double sineRate = (Dot(v, end.up) - sine * lengthRate) * inverse;
+    const double cosine = std::sqrt(std::max(1e-12, 1 - sine * sine));
+    s.apparent = (std::asin(sine) + liftPerMetre_ * length) * kDegreesPerRadian;
+    const double east = Dot(d, end.east), north = Dot(d, end.north);
+    double azimuth = RoughAngle(east, north) * kDegreesPerRadian;
+    s.azimuth = azimuth < 0 ? azimuth + 360.0 : azimuth;
+    const double limit = end.sight->Limit(s.azimuth);
+    s.clearance = s.apparent - limit;
+    // The limit's slope where the profile, not the lowest elevation, sets it.
+    const double across = east * east + north * north;
+    const double azimuthRate =
+        across > 0 ? (north * Dot(v, end.east) - east * Dot(v, end.north)) / across * kDegreesPerRadian : 0.0;
+    const double slope = limit > end.sight->minElevation ? end.sight->horizon->SlopeAt(s.azimuth) : 0.0;
+    s.rate = (sineRate / cosine + liftPerMetre_ * lengthRate) * kDegreesPerRadian - slope * azimuthRate;
+    return s;
+}
+
+PathGeometry::Sighting PathGeometry::CrossingIn(const End& end, const Flight& flight, Sighting lo, Sighting hi) const
+{
+    // Newton's steps from the hidden end, while they stay in the bracket:
+    // within one stretch of the profile the clearance is smooth, and the
+    // hidden end mostly lies close to the crossing.
+    Sighting at = hi;
+    for (int step = 0; step < kMostProfileNewtonSteps && at.rate < 0; ++step) {
+        const double next = at.t - at.clearance / at.rate;
+        if (!(next > lo.t && next < hi.t))
+            break;
+        const bool last = std::fabs(next - at.t) < kProfileSettledSeconds;
+        at = SightAt(end, flight, next);
+        (at.clearance >= 0 ? lo : hi) = at;
+        if (last || hi.t - lo.t <= kProfileSettledSeconds) {
+            lo.t = at.t;
+            return lo;
+        }
+    }
+    // Regula falsi (Illinois) from a clear time to a hidden one.
+    double valueLo = lo.clearance, valueHi = hi.clearance;
+    int stale = 0;
+    for (int step = 0; step < kMostProfileSteps && hi.t - lo.t > kProfileSettledSeconds; ++step) {
+        const Sighting probe = SightAt(end, flight, lo.t + (hi.t - lo.t) * valueLo / (valueLo - valueHi));
+        if (probe.clearance >= 0) {
+            lo = probe;
+            valueLo = probe.clearance;
+            if (stale == -1)
+                valueHi /= 2;
+            stale = -1;
+        } else {
+            hi = probe;
+            valueHi = probe.clearance;
+            if (stale == 1)
+                valueLo /= 2;
+            stale = 1;
+        }
+    }
+    lo.t += (hi.t - lo.t) * valueLo / (valueLo - valueHi);
+    return lo;
+}
+
+std::optional<double> PathGeometry::FirstHidden(const End& end, const Flight& flight, const Sighting& from,
+                                                const Sighting& to) const
+{
+    const HorizonProfile& profile = *end.sight->horizon;
+    const double minElevation = end.sight->minElevation;
+    struct Span {
+        Sighting from, to;
+    };
+    // The spans still to look at, the earliest on top. Each split takes at
+    // least a share of kProfileLeastShare off a span, and spans shorter than
+    // kProfileShortestSpan are not split, which bounds the depth.
+    Span stack[96];
+    std::size_t top = 0;
+    stack[top++] = {from, to};
+    while (top > 0) {
+        const Span span = stack[--top];
+        const double highest = std::max(minElevation, profile.HighestBetween(span.from.azimuth, span.to.azimuth));
+        // The elevation seen from a station has no dip between two times
+        // along a flight: its lowest is at one end of the span.
+        if (std::min(span.from.apparent, span.to.apparent) >= highest - kProfileSlack)
+            continue;
+        const double limitFrom = span.from.apparent - span.from.clearance;
+        const double limitTo = span.to.apparent - span.to.clearance;
+        // Clear at one end, hidden at the other, the profile no higher
+        // between: the crossing is the one.
+        if (span.to.clearance < 0 && highest <= std::max(limitFrom, limitTo) + kProfileSlack)
+            return CrossingIn(end, flight, span.from, span.to).t;
+        if (span.to.t - span.from.t <= kProfileShortestSpan) {
+            if (span.to.clearance < 0)
+                return CrossingIn(end, flight, span.from, span.to).t;
+            continue;
+        }
+        // Split: at the secant's guess when the span ends hidden, in the
+        // middle otherwise.
+        double share = 0.5;
+        if (span.to.clearance < 0)
+            share = std::clamp(span.from.clearance / (span.from.clearance - span.to.clearance), kProfileLeastShare,
+                               1 - kProfileLeastShare);
+        const Sighting middle = SightAt(end, flight, span.from.t + (span.to.t - span.from.t) * share);
+        if (middle.clearance >= 0 && top < std::size(stack))
+            stack[top++] = {middle, span.to};
+        if (top < std::size(stack))
+            stack[top++] = {span.from, middle};
+    }
+    return std::nullopt;
+}
+
+double PathGeometry::HorizonExit(const End& end, const Flight& flight, double until, const TLookAngles& now) const
+{
+    // Now, from the look angles the seen test took.
+    Sighting start{};
+    start.apparent = now.elevation + now.distance * kMetresPerKilometre * liftPerMetre_ * kDegreesPerRadian;
+    start.azimuth = now.azimuth;
+    start.clearance = start.apparent - end.sight->Limit(now.azimuth);
+    if (start.clearance < 0)
+        return 0;
+    const Sighting last = SightAt(end, flight, until);
+    if (last.clearance >= 0)
+        return FirstHidden(end, flight, start, last).value_or(until);
+    // Hidden at the end: a crossing found first, the shortest way, and then
+    // only the flight before it searched for an earlier one. Near the
+    // crossing the profile mostly runs one way, which passes long spans.
+    const Sighting crossing = CrossingIn(end, flight, start, last);
+    return FirstHidden(end, flight, start, crossing).value_or(crossing.t);
 }
 
 double PathGeometry::ExitGuess(const End& end, const Flight& flight) const
@@ -178,7 +377,7 @@ double PathGeometry::ExitGuess(const End& end, const Flight& flight) const
         horizontal[k] = flight.start[k] - along * end.up[k];
     const double spread = Dot(horizontal, horizontal);
     const double eastShare = spread > 0 ? Dot(horizontal, end.east) * Dot(horizontal, end.east) / spread : 0.5;
-    const double radius = 1 / (end.meridianCurvature + eastShare * (end.primeCurvature - end.meridianCurvature));
+    const double radius = refraction_ / (end.meridianCurvature + eastShare * (end.primeCurvature - end.meridianCurvature));
     const double inverseRho = 1 / rho;
     const double inverseRate = 1 / flight.rate;
     const double cosPhase = along * inverseRho, sinPhase = across * inverseRho;
@@ -187,8 +386,11 @@ double PathGeometry::ExitGuess(const End& end, const Flight& flight) const
     auto exitAt = [&](double height) {
         // The central angle theta at which the aircraft stands at the lowest
         // elevation e: (R + h) cos(theta + e) = (R + hs) cos(e).
-        const double ratio = std::clamp((radius + end.height) * cosMinElevation_ / (radius + height), -1.0, 1.0);
-        const double cosLimit = ratio * cosMinElevation_ + std::sqrt(1 - ratio * ratio) * sinMinElevation_;
+        const double ratio = std::clamp((radius + end.height) * end.cosFloor / (radius + height), -1.0, 1.0);
+        double cosLimit = ratio * end.cosFloor + std::sqrt(1 - ratio * ratio) * end.sinFloor;
+        // On the effective Earth the same arc is k times shorter an angle.
+        if (refraction_ != 1)
+            cosLimit = std::cos(std::min(std::numbers::pi, refraction_ * std::acos(cosLimit)));
         if (along < cosLimit)
             return -1.0;
         const double x = cosLimit * inverseRho;
@@ -228,11 +430,11 @@ double PathGeometry::ExitRefined(const End& end, const Flight& flight, double gu
     for (int step = 0; step < kMostExitNewtonSteps; ++step) {
         double p[3], v[3], rateOfChange = 0;
         flight.StateAt(t, p, v);
-        const double value = SineAndRate(end.at, end.up, p, v, rateOfChange) - sinMinElevation_;
+        const double value = FloorMargin(end, p, v, rateOfChange);
         if (t >= kPathHorizonSeconds && value >= 0) {
             if (other) {
                 double otherRate = 0;
-                otherInView = SineAndRate(other->at, other->up, p, v, otherRate) >= sinMinElevation_;
+                otherInView = FloorMargin(*other, p, v, otherRate) >= 0;
             }
             return kPathHorizonSeconds;
         }
@@ -246,7 +448,7 @@ double PathGeometry::ExitRefined(const End& end, const Flight& flight, double gu
             const double exit = std::min(next, kPathHorizonSeconds);
             if (other) {
                 double otherRate = 0;
-                const double otherValue = SineAndRate(other->at, other->up, p, v, otherRate) - sinMinElevation_;
+                const double otherValue = FloorMargin(*other, p, v, otherRate);
                 otherInView = otherValue + otherRate * (exit - t) > kClearOfLimit;
             }
             return exit;
@@ -258,7 +460,9 @@ double PathGeometry::ExitRefined(const End& end, const Flight& flight, double gu
 
 double PathGeometry::ExitBracketed(const End& end, const Flight& flight, double guess) const
 {
-    auto value = [&](double t) { return flight.SineOfElevation(end, t) - sinMinElevation_; };
+    auto value = [&](double t) {
+        return liftPerMetre_ == 0 ? flight.SineOfElevation(end, t) - end.sinFloor : FloorMarginAt(end, flight, t);
+    };
     if (value(0) < 0)
         return 0;
     double step = std::max(kExitFirstStepSeconds, kExitFirstStepShare * guess);
@@ -383,17 +587,19 @@ PathFigures PathGeometry::FiguresOf(const AircraftRecord& a) const
     // angles and the ground point alike.
     const ObserverFrame::TargetTrig trig = ObserverFrame::TrigOf(a.latitude, a.longitude);
     f.dx = dxFrame_.LookAt(a.latitude, a.longitude, a.altitude, trig);
-    f.seenFromBoth = a.elevation >= minElevation_ && f.dx.elevation >= minElevation_;
+    f.seenFromBoth = ownSight_.Sees(a.elevation, a.azimuth, a.distance * kMetresPerKilometre) &&
+                     dxSight_.Sees(f.dx.elevation, f.dx.azimuth, f.dx.distance * kMetresPerKilometre);
 
     const PathLine::GroundPoint ground{trig.cosLat, trig.sinLat, trig.cosLon, trig.sinLon};
     const PathLine::Foot foot = line_.FootOf(ground);
     f.crossTrackKm = foot.crossTrack / kMetresPerKilometre;
     f.alongTrackKm = foot.along / kMetresPerKilometre;
 
-    if (!a.groundSpeed || !a.track || !std::isfinite(*a.groundSpeed) || !std::isfinite(*a.track))
+    if (budget_ && f.seenFromBoth)
+        f.link = budget_->Of(a.distance * kMetresPerKilometre, f.dx.distance * kMetresPerKilometre, a.category);
+    if (!a.groundSpeed || !a.track || !MotionPlausible(a))
         return f;
-    const double verticalRate =
-        a.verticalRate && std::isfinite(*a.verticalRate) ? *a.verticalRate : 0.0;
+    const double verticalRate = a.verticalRate.value_or(0.0);
 
     // The start and the first direction on the sphere of geodetic
     // coordinates, as PredictPosition steps: north by the meridian's radius,
@@ -432,29 +638,45 @@ PathFigures PathGeometry::FiguresOf(const AircraftRecord& a) const
         const End& second = ownFirst ? dx_ : own_;
         bool secondInView = false;
         double exit = ExitRefined(first, flight, std::min(ownGuess, dxGuess), &second, secondInView);
-        if (!secondInView && flight.SineOfElevation(second, exit) < sinMinElevation_) {
+        if (!secondInView && FloorMarginAt(second, flight, exit) < 0) {
             bool unused = false;
             exit = std::min(exit, ExitRefined(second, flight, std::min(exit, std::max(ownGuess, dxGuess)), nullptr,
                                               unused));
         }
+        // The profiles hide it no later than the floors do.
+        const TLookAngles ownNow{a.azimuth, a.elevation, a.distance};
+        if (own_.profiled && exit > 0)
+            exit = std::min(exit, HorizonExit(own_, flight, exit, ownNow));
+        if (dx_.profiled && exit > 0)
+            exit = std::min(exit, HorizonExit(dx_, flight, exit, f.dx));
         f.commonViewSeconds = exit;
     }
 
     if (frequencyHz_ > 0) {
         double p[3];
         PointAt(flight.start, a.altitude, p);
-        double velocity[3];
-        for (int k = 0; k < 3; ++k)
-            velocity[k] = *a.groundSpeed * (std::sin(track) * east[k] + std::cos(track) * north[k]) +
-                          verticalRate * flight.start[k];
-        double rangeRate = 0;
+        double horizontal[3], velocity[3], acceleration[3];
+        for (int k = 0; k < 3; ++k) {
+            horizontal[k] = *a.groundSpeed * (std::sin(track) * east[k] + std::cos(track) * north[k]);
+            velocity[k] = horizontal[k] + verticalRate * flight.start[k];
+            // Turning down along the great circle at its angular rate, and
+            // the climb's share of the turn (Coriolis-like, 2 h' w).
+            acceleration[k] = -flight.rate * speed * flight.start[k] + 2 * verticalRate * perMetre * horizontal[k];
+        }
+        const double speedSquared = Dot(velocity, velocity);
+        double rangeRate = 0, rangeAcceleration = 0;
         for (const End* end : {&own_, &dx_}) {
             const double d[3] = {p[0] - end->at[0], p[1] - end->at[1], p[2] - end->at[2]};
             const double length = Norm(d);
-            if (length > 0)
-                rangeRate += Dot(velocity, d) / length;
+            if (length > 0) {
+                const double inverse = 1 / length;
+                const double rate = Dot(velocity, d) * inverse;
+                rangeRate += rate;
+                rangeAcceleration += (speedSquared - rate * rate) * inverse + Dot(acceleration, d) * inverse;
+            }
         }
         f.dopplerHz = -frequencyHz_ / kSpeedOfLight * rangeRate;
+        f.dopplerRateHzPerS = -frequencyHz_ / kSpeedOfLight * rangeAcceleration;
     }
     return f;
 }

@@ -13,18 +13,39 @@ constexpr std::size_t kLocatorLength = 6;
 constexpr double kLowestHeight = -500;
 constexpr double kHighestHeight = 9000;
 constexpr double kHighestFrequencyMHz = 300000; // 300 GHz
+// Refraction factors from well below the standard atmosphere's 4/3 to far
+// beyond it; past 10 the rays bend nearly with the Earth, which is ducting,
+// not a factor.
+constexpr double kLeastRefraction = 0.5;
+constexpr double kMostRefraction = 10;
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+} // namespace
+
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// A number of the whole text, within [low, high], or empty.
 std::optional<double> NumberIn(std::string_view text, double low, double high)
 {
     const ParseResult<double> read = ParseReal(text);
     if (!read.ok() || !std::isfinite(read.value) || read.value < low || read.value > high)
         return std::nullopt;
     return read.value;
+}
+
+namespace {
+
+// A number, or a fraction of two such as 4/3.
+std::optional<double> FactorIn(std::string_view text, double low, double high)
+{
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos)
+        return NumberIn(text, low, high);
+    const auto top = NumberIn(text.substr(0, slash), 0, 1e6);
+    const auto bottom = NumberIn(text.substr(slash + 1), 1e-6, 1e6);
+    if (!top || !bottom || *top / *bottom < low || *top / *bottom > high)
+        return std::nullopt;
+    return *top / *bottom;
 }
 
 } // namespace
@@ -92,11 +113,16 @@ PathOptions ReadPathOptions(const PathSettings& settings)
                       " must be a number of MHz up to 300000, or 0 for no Doppler shift.");
     if (settings.autoFollow != "0" && settings.autoFollow != "1")
         return refuse("AutoFollow " + Quoted(settings.autoFollow) + " must be 0 or 1.");
+    const auto refraction = FactorIn(settings.refraction, kLeastRefraction, kMostRefraction);
+    if (!refraction)
+        return refuse("Refraction factor " + Quoted(settings.refraction) +
+                      " must be a number from 0.5 to 10, such as 4/3, or 1 for none.");
 
     if (options.dx)
         options.dx->height = *height;
     options.minElevation = *minElevation;
     options.frequencyMHz = *frequency;
     options.autoFollow = settings.autoFollow == "1";
+    options.refraction = *refraction;
     return options;
 }

@@ -13,6 +13,9 @@ struct PathSettings {
     std::string minElevation = "0.0";  // degrees, at either end, that still counts as seen
     std::string frequencyMHz = "0";    // for the Doppler shift; 0: none shown
     std::string autoFollow = "0";      // 1: follow the best aircraft of the path
+    std::string horizon{};             // the own station's horizon profile file; empty: none
+    std::string dxHorizon{};           // the DX station's; empty: none
+    std::string refraction = "1";      // the effective Earth radius factor k; 1: none, 4/3 standard
 };
 
 inline constexpr SettingsField<PathSettings> kPathSettingsKeys[] = {
@@ -21,6 +24,9 @@ inline constexpr SettingsField<PathSettings> kPathSettingsKeys[] = {
     {"PathMinEl", &PathSettings::minElevation},
     {"FrequencyMHz", &PathSettings::frequencyMHz},
     {"AutoFollow", &PathSettings::autoFollow},
+    {"Horizon", &PathSettings::horizon},
+    {"DxHorizon", &PathSettings::dxHorizon},
+    {"PathRefraction", &PathSettings::refraction},
 };
 
 inline PathSettings LoadPathSettings(SettingsTable& table) { return LoadSettings(table, kPathSettingsKeys); }

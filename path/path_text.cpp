@@ -1,7 +1,9 @@
 #include "path_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "format_fixed.h"
 
@@ -11,20 +13,58 @@ constexpr const char* kDegree = "\xc2\xb0";
 constexpr const char* kDash = "\xe2\x80\x93"; // en dash: no value
 constexpr const char* kMinus = "\xe2\x88\x92"; // minus sign, for the spoken text
 
-std::string Fixed(double value, int decimals) { return FormatFixed(value, 1, decimals); }
+// A value that rounds to zero has no sign.
+std::string Fixed(double value, int decimals)
+{
+    std::string text = FormatFixed(value, 1, decimals);
+    if (!text.empty() && text.front() == '-' && text.find_first_of("123456789") == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
 
 std::string Angle(double degrees) { return Fixed(degrees, 1) + kDegree; }
 
+// No plausible motion shifts a frequency the window takes by this much: a
+// larger or non-finite shift has no text of its own.
+constexpr double kMaxShiftHz = 1e9;
+
+std::optional<long long> WholeHz(double hz)
+{
+    if (!(std::fabs(hz) <= kMaxShiftHz))
+        return std::nullopt;
+    return std::llround(hz);
+}
+
 std::string SignedHz(double hz)
 {
-    const long long whole = std::llround(hz);
-    return (whole > 0 ? "+" : "") + std::to_string(whole) + " Hz";
+    const std::optional<long long> whole = WholeHz(hz);
+    if (!whole)
+        return kDash;
+    return (*whole > 0 ? "+" : "") + std::to_string(*whole) + " Hz";
+}
+
+// Whole seconds, rounded down, for any double: none when not finite, at most
+// a bound far past any crossing or common view.
+std::optional<long long> WholeSeconds(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return std::nullopt;
+    return static_cast<long long>(std::floor(std::clamp(seconds, 0.0, 1e12)));
+}
+
+// With the sign, the minus sign for a screen reader.
+std::string SpokenSigned(const std::string& text)
+{
+    return !text.empty() && text.front() == '-' ? kMinus + text.substr(1) : text;
 }
 
 // "4 min 05 s", "1 h 02 min", for a screen reader.
 std::string SpokenDuration(double seconds)
 {
-    const long long s = static_cast<long long>(std::floor(std::max(0.0, seconds)));
+    const std::optional<long long> whole = WholeSeconds(seconds);
+    if (!whole)
+        return "unknown time";
+    const long long s = *whole;
     char text[48];
     if (s >= 3600)
         std::snprintf(text, sizeof text, "%lld h %02lld min", s / 3600, s / 60 % 60);
@@ -39,7 +79,10 @@ std::string SpokenDuration(double seconds)
 
 std::string PathDurationText(double seconds)
 {
-    const long long s = static_cast<long long>(std::floor(std::max(0.0, seconds)));
+    const std::optional<long long> whole = WholeSeconds(seconds);
+    if (!whole)
+        return kDash;
+    const long long s = *whole;
     char text[32];
     if (s >= 3600)
         std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
@@ -61,7 +104,7 @@ PathRowText PathRowTextOf(const PathRow& row, bool withDoppler)
     t.crossTrack = Fixed(std::fabs(f.crossTrackKm), 1) + (right ? " R" : " L");
 
     std::string spokenCrossing;
-    switch (f.crossing) {
+    switch (std::isfinite(f.crossingSeconds) ? f.crossing : Crossing::NoMotion) {
     case Crossing::Ahead:
         t.crossing = f.crossingSeconds < 1 ? "now" : "in " + PathDurationText(f.crossingSeconds);
         spokenCrossing = f.crossingSeconds < 1 ? "crossing the path now"
@@ -78,7 +121,7 @@ PathRowText PathRowTextOf(const PathRow& row, bool withDoppler)
     }
 
     std::string spokenView;
-    if (!f.commonViewSeconds) {
+    if (!f.commonViewSeconds || std::isnan(*f.commonViewSeconds)) {
         t.commonView = kDash;
         spokenView = "time in common view unknown";
     } else if (*f.commonViewSeconds >= kPathHorizonSeconds) {
@@ -92,10 +135,26 @@ PathRowText PathRowTextOf(const PathRow& row, bool withDoppler)
     std::string spokenDoppler;
     if (withDoppler) {
         t.doppler = f.dopplerHz ? SignedHz(*f.dopplerHz) : kDash;
-        if (f.dopplerHz) {
-            const long long whole = std::llround(*f.dopplerHz);
-            spokenDoppler = std::string(", Doppler ") + (whole < 0 ? kMinus : whole > 0 ? "+" : "") +
-                            std::to_string(whole < 0 ? -whole : whole) + " Hz";
+        if (const std::optional<long long> whole = f.dopplerHz ? WholeHz(*f.dopplerHz) : std::nullopt)
+            spokenDoppler = std::string(", Doppler ") + (*whole < 0 ? kMinus : *whole > 0 ? "+" : "") +
+                            std::to_string(*whole < 0 ? -*whole : *whole) + " Hz";
+        else if (f.dopplerHz)
+            spokenDoppler = ", Doppler unknown";
+        t.dopplerRate = kDash;
+        if (f.dopplerRateHzPerS) {
+            std::string rate = Fixed(*f.dopplerRateHzPerS, 2);
+            if (rate.front() != '-' && rate != "0.00")
+                rate.insert(0, "+");
+            t.dopplerRate = rate + " Hz/s";
+            spokenDoppler += ", Doppler rate " + SpokenSigned(rate) + " Hz per second";
+        }
+        t.snr = kDash;
+        if (f.link) {
+            const std::string snr = Fixed(f.link->snrDb, 1) + " dB";
+            const std::string unknown = f.link->sizeKnown ? "" : ", size unknown";
+            t.snr = snr + unknown;
+            spokenDoppler += ", S/N " + SpokenSigned(snr) + ", margin " + SpokenSigned(Fixed(f.link->marginDb, 1)) +
+                             " dB" + unknown;
         }
     }
 

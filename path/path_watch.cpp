@@ -5,10 +5,13 @@
 #include <system_error>
 #include <thread>
 
+#include "budget_text.h"
 #include "format_fixed.h"
+#include "horizon_text.h"
 #include "motion_prediction.h"
 #include "observer_frame.h"
 #include "query_cost.h"
+#include "refraction.h"
 
 namespace {
 
@@ -42,6 +45,14 @@ void PathWatch::Configure(const PathSettings& settings)
 {
     settings_ = settings;
     options_ = ReadPathOptions(settings);
+    ownHorizon_.Set(settings.horizon);
+    dxHorizon_.Set(settings.dxHorizon);
+    configured_ = false;
+}
+
+void PathWatch::ConfigureBudget(const BudgetSettings& settings)
+{
+    budgetOptions_ = ReadBudgetOptions(settings);
     configured_ = false;
 }
 
@@ -61,30 +72,40 @@ void PathWatch::Reconfigure(const StationState& state)
 {
     const TGeoPos own{state.QthLat, state.QthLon, state.QthAlt};
     const bool ownMoved = own.lat != own_.lat || own.lon != own_.lon || own.height != own_.height;
-    if (configured_ && !ownMoved)
-        return;
-    configured_ = true;
-    own_ = own;
-    geometry_.reset();
-    box_.reset();
-    if (!options_.problem.empty()) {
-        status_ = options_.problem;
-    } else if (!options_.dx) {
-        status_ = "No DX station set.";
-    } else {
-        PathRefusal why = PathRefusal::None;
-        const std::optional<PathLine> line = PathLine::Between(own_, *options_.dx, why);
-        if (!line) {
-            status_ = why == PathRefusal::ZeroLength
-                          ? "The DX station " + options_.dxLocator +
-                                " is at your own station: a path needs two places at least 1 km apart."
-                          : "The DX station " + options_.dxLocator +
-                                " is nearly opposite yours on the globe: the path between you is not unique.";
+    // Both, every time: a file is looked at once per poll.
+    const bool ownRead = ownHorizon_.Refresh();
+    const bool dxRead = dxHorizon_.Refresh();
+    if (!configured_ || ownMoved || ownRead || dxRead) {
+        configured_ = true;
+        own_ = own;
+        geometry_.reset();
+        budgetOn_ = false;
+        budgetStatus_.clear();
+        box_.reset();
+        if (!options_.problem.empty()) {
+            status_ = options_.problem;
+        } else if (!options_.dx) {
+            status_ = "No DX station set.";
         } else {
-            geometry_.emplace(*line, own_, *options_.dx, options_.minElevation, options_.frequencyMHz * 1e6);
-            status_ = "DX " + options_.dxLocator + ": " + Fixed(line->Length() / 1000.0, 1) + " km at " +
-                      Fixed(line->OwnAzimuth(), 1) + "\xc2\xb0";
-            WorkOutBox();
+            PathRefusal why = PathRefusal::None;
+            const std::optional<PathLine> line = PathLine::Between(own_, *options_.dx, why);
+            if (!line) {
+                status_ = why == PathRefusal::ZeroLength
+                              ? "The DX station " + options_.dxLocator +
+                                    " is at your own station: a path needs two places at least 1 km apart."
+                              : "The DX station " + options_.dxLocator +
+                                    " is nearly opposite yours on the globe: the path between you is not unique.";
+            } else {
+                geometry_.emplace(*line, own_, *options_.dx, options_.minElevation, options_.frequencyMHz * 1e6,
+                                  PathSight{ownHorizon_.Profile(), dxHorizon_.Profile(), options_.refraction});
+                status_ = "DX " + options_.dxLocator + ": " + Fixed(line->Length() / 1000.0, 1) + " km at " +
+                          Fixed(line->OwnAzimuth(), 1) + "\xc2\xb0";
+                if (const std::string sight = SightText(ownHorizon_, dxHorizon_, options_.refraction);
+                    !sight.empty())
+                    status_ += ". " + sight;
+                SetUpBudget();
+                WorkOutBox();
+            }
         }
     }
 }
@@ -97,8 +118,18 @@ void PathWatch::WorkOutBox()
     }
     if (!boxOptions_.on)
         return;
+    // The lowest elevation and each end's horizon; refraction is not counted
+    // in the box.
     const double lowest = options_.minElevation;
-    box_ = PathBox(own_, *options_.dx, [lowest](PathEnd, double) { return lowest; }, boxOptions_.leadMinutes);
+    const std::shared_ptr<const HorizonProfile> home = ownHorizon_.Profile();
+    const std::shared_ptr<const HorizonProfile> dx = dxHorizon_.Profile();
+    box_ = PathBox(
+        own_, *options_.dx,
+        [lowest, home, dx](PathEnd end, double azimuth) {
+            const HorizonProfile* profile = end == PathEnd::Home ? home.get() : dx.get();
+            return profile ? std::max(lowest, profile->At(azimuth)) : lowest;
+        },
+        boxOptions_.leadMinutes);
     status_ += box_ ? "; " + PathBoxText(*box_, CreditsPerQuery(box_->Area()))
                     : std::string("; no point at 12 km is seen from both ends: the scatter point's box is asked");
 }
@@ -134,7 +165,30 @@ void PathWatch::Update(const StationState& state, const std::vector<AircraftReco
     measure(0, half);
     if (helper)
         helper->join();
-    ranked_ = RankedPath(rows_);
+    ranked_ = RankedPath(rows_, Rule());
+}
+
+void PathWatch::SetUpBudget()
+{
+    if (!budgetOptions_.problem.empty())
+        budgetStatus_ = budgetOptions_.problem + kBudgetOffText;
+    else if (!(options_.frequencyMHz > 0))
+        budgetStatus_ = std::string("The link budget needs a frequency.") + kBudgetOffText;
+    budgetOn_ = budgetStatus_.empty();
+    if (budgetOn_)
+        geometry_->SetBudget(LinkBudget(budgetOptions_, options_.frequencyMHz * 1e6));
+    // An unusable key is told on the path's own line too; no frequency is no
+    // fault: it only leaves the budget out.
+    if (!budgetOptions_.problem.empty())
+        status_ += " " + budgetStatus_;
+}
+
+bool PathWatch::BehindOwnHorizon(double azimuth, double elevation, double distance) const
+{
+    if (!ownHorizon_.Profile())
+        return false;
+    const EndSight sight{-90.0, ownHorizon_.Profile().get(), RefractionLiftPerMetre(options_.refraction)};
+    return !sight.Sees(elevation, azimuth, distance * 1000.0);
 }
 
 std::optional<double> PathWatch::DxAzimuth() const

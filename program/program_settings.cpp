@@ -1,5 +1,6 @@
 #include "program_settings.h"
 
+#include "budget_settings.h"
 #include "path_settings.h"
 #include "predict_settings.h"
 #include "rotator_settings.h"
@@ -20,6 +21,7 @@ void DeclareProgramSettings(SettingsTable& table)
     DeclareSettings(table, kPredictSettingsKeys);
     DeclareSettings(table, kWindowSettingsKeys);
     DeclareSettings(table, kPathSettingsKeys);
+    DeclareSettings(table, kBudgetSettingsKeys);
     DeclareSettings(table, kSourceSettingsKeys);
     DeclareSettings(table, kPathBoxSettingsKeys);
 }

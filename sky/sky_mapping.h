@@ -37,6 +37,18 @@ struct SkyAngles {
     double elevation = 0; // 0 .. the range's top
 };
 
+// Whether two horizon outlines are the same, point for point: the views
+// redraw their background only when it changed.
+inline bool SameSkyOutline(const std::vector<SkyAngles>& a, const std::vector<SkyAngles>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].azimuth != b[i].azimuth || a[i].elevation != b[i].elevation)
+            return false;
+    return true;
+}
+
 // Share of the radius from the centre (0) to the horizon (1) for an
 // elevation in degrees, clamped to the disc. NaN gives NaN.
 double SkyRadiusShare(double elevation, SkyRange range);

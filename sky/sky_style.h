@@ -25,6 +25,10 @@ inline constexpr SkyColour kSkyChosenColour{255, 140, 0};   // orange: stands ou
 inline constexpr SkyColour kSkyScatterColour{30, 144, 255}; // the scatter point's direction
 inline constexpr SkyColour kSkyRotatorColour{220, 20, 60};  // where the antenna points
 inline constexpr SkyColour kSkyDxColour{46, 139, 87};       // the DX station's direction, sea green
+// The own station's horizon profile, filled from the rim: earth brown, at
+// this share of 255 so that the rings show through.
+inline constexpr SkyColour kSkyHorizonColour{139, 105, 70};
+inline constexpr int kSkyHorizonAlpha = 110;
 // A ring of the DX colour around an aircraft seen from both ends.
 inline constexpr double kSkyBothEndsRadius = 5;
 // Text beside the DX direction at the horizon.

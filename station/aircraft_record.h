@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "emitter_category.h"
+
 // Where a record's altitude came from. Only a geometric altitude is a height
 // above the WGS 84 ellipsoid; the others are stand-ins and are marked so.
 enum class AltitudeSource {
@@ -33,4 +35,7 @@ struct AircraftRecord {
     std::optional<double> groundSpeed;  // metres per second
     std::optional<double> track;        // degrees clockwise from north
     std::optional<double> verticalRate; // metres per second, climbing positive
+
+    // Size class, when the source sends it.
+    EmitterCategory category = EmitterCategory::Unknown;
 };

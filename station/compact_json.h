@@ -16,3 +16,8 @@
 // end inside a string means the text was not JSON, or was cut). Escapes
 // inside strings are honoured; nothing else is checked.
 std::optional<std::string> CompactedJson(std::string_view text);
+
+// The same in the text's own buffer, which keeps its capacity: true when
+// blanks were removed; false, the text untouched, where CompactedJson gives
+// none.
+bool CompactJsonInPlace(std::string& text);

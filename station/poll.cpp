@@ -4,6 +4,7 @@
 
 #include "answer_source.h"
 #include "command_runner.h"
+#include "curl_address.h"
 #include "message_pump.h"
 #include "track_follower.h"
 
@@ -49,6 +50,16 @@ void OpenSkyTimerTimer(Station& station)
     st.QueryUrl = source.Address(st);
     station.window.SetRawText(source.ShownAddress(st.QueryUrl));
     station.window.ClearTrackList();
+
+    // An address whose password's end would be a guess is not fetched.
+    if (const std::string problem = SplitCurlAddress(st.QueryUrl).problem; !problem.empty()) {
+        station.window.AppendRawLine(" -- " + problem + " --");
+        station.window.SetServiceStatus("Address refused");
+        station.aircraft.clear();
+        station.window.SetAircraft(station.aircraft);
+        FollowTrack(station);
+        return;
+    }
 
     // Events meanwhile: all of them when the window holds back its own input
     // during a poll, so that a close request from the desktop gets through.

@@ -1,11 +1,14 @@
 #include "poll_answer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "compact_json.h"
 #include "look_angles.h"
+#include "motion_bounds.h"
 #include "observer_frame.h"
 #include "parse_number.h"
 #include "text_position.h"
@@ -19,6 +22,9 @@ constexpr int kCommasToLongitude = 2;    // past time of position, last contact
 constexpr int kCommasToLatitude = 1;
 constexpr int kCommasToVelocity = 3;  // past barometric altitude, on-ground flag
 constexpr int kCommasToAltitude = 2;  // past sensors
+// Past squawk, spi and position source: the service's 18th value, the size
+// class, sent only to a query with extended=1.
+constexpr int kCommasToCategory = 4;
 
 bool NeedsQuotes(std::string_view line)
 {
@@ -63,6 +69,13 @@ public:
     std::string_view Part(long long start, long long count) const { return TakePart(text_, start, count); }
     std::string_view HiddenPart(long long start, long long count) const { return TakePart(hidden_, start, count); }
     std::string_view BeforeComma() const { return Part(1, Find(",") - 1); }
+    long long CommasLeft() const
+    {
+        long long commas = 0;
+        for (const char c : hidden_)
+            commas += c == ',';
+        return commas;
+    }
 
     std::size_t Size() const { return text_.size(); }
     std::string_view Text() const { return text_; }
@@ -114,6 +127,14 @@ VectorFields CutVector(VectorCutter cut)
     fields.verticalRate = cut.BeforeComma();
     cut.SkipFields(kCommasToAltitude);
     fields.altitude = cut.BeforeComma();
+    if (cut.CommasLeft() == kCommasToCategory) {
+        cut.SkipFields(kCommasToCategory);
+        // The last value runs to the vector's closing bracket.
+        std::string_view last = cut.Text();
+        if (!last.empty() && last.back() == ']')
+            last.remove_suffix(1);
+        fields.category = last;
+    }
     return fields;
 }
 
@@ -138,30 +159,71 @@ std::string AddressOf(std::string_view vector)
     return std::string(address);
 }
 
-// The output as the walk reads it: a JSON answer indented or spread over
-// lines becomes the one compact line the service sends. None when the output
-// stays as it is: compact already, or no JSON.
-std::optional<TextList> CompactedOutput(const TextList& output)
+// The quoting JoinOutputLines gives a line of its own, done in the line's
+// own buffer: grown by the doubled quotation marks and the two around it,
+// filled from the back.
+void QuoteInPlace(std::string& line)
 {
-    std::optional<std::string> compact;
-    if (output.size() == 1) {
-        compact = CompactedJson(output[0]);
-    } else if (output.size() > 1) {
-        std::size_t size = 0;
-        for (const std::string& line : output)
-            size += line.size() + 1;
-        std::string text;
-        text.reserve(size);
-        for (const std::string& line : output) {
-            text += line;
-            text += '\n';
-        }
-        compact = CompactedJson(text);
+    const std::size_t size = line.size();
+    const auto quotes = static_cast<std::size_t>(std::count(line.begin(), line.end(), '"'));
+    line.resize(size + quotes + 2);
+    std::size_t to = line.size();
+    line[--to] = '"';
+    for (std::size_t from = size; from-- > 0;) {
+        line[--to] = line[from];
+        if (line[from] == '"')
+            line[--to] = '"';
     }
-    if (!compact)
-        return std::nullopt;
-    return TextList{std::move(*compact)};
+    line[0] = '"';
 }
+
+// The output joined as the walk reads it: a JSON answer indented or spread
+// over lines becomes the one compact line the service sends, which is then
+// joined like any single line. A huge answer is read in one buffer: the lines
+// joined, made compact and quoted where they lie, the buffer sized once for
+// the most the quoting may add.
+std::string JoinedForWalk(const TextList& output)
+{
+    if (output.empty())
+        return {};
+    std::size_t size = 0;
+    std::size_t quotes = 0;
+    for (const std::string& line : output) {
+        size += line.size() + 1;
+        quotes += static_cast<std::size_t>(std::count(line.begin(), line.end(), '"'));
+    }
+    std::string text;
+    text.reserve(size + quotes + 2);
+    if (output.size() == 1) {
+        // Compact already, or no JSON: joined as it stands.
+        text = output[0];
+        CompactJsonInPlace(text);
+        if (text.empty())
+            text = "\"\"";
+        else if (NeedsQuotes(text))
+            QuoteInPlace(text);
+        return text;
+    }
+    for (const std::string& line : output) {
+        text += line;
+        text += '\n';
+    }
+    if (!CompactJsonInPlace(text)) {
+        std::string().swap(text);
+        return JoinOutputLines(output);
+    }
+    if (NeedsQuotes(text))
+        QuoteInPlace(text);
+    return text;
+}
+
+// Where a string's ",", "[" or "]" was hidden in place, the byte it became.
+constexpr char kHiddenComma = '\x01';
+constexpr char kHiddenOpen = '\x02';
+constexpr char kHiddenClose = '\x03';
+
+char HiddenOf(char c) { return c == ',' ? kHiddenComma : c == '[' ? kHiddenOpen : kHiddenClose; }
+char ShownOf(char c) { return c == kHiddenComma ? ',' : c == kHiddenOpen ? '[' : ']'; }
 
 } // namespace
 
@@ -186,22 +248,25 @@ std::string JoinOutputLines(const TextList& lines)
     return text;
 }
 
-std::string HideStringContents(std::string_view joined)
+namespace {
+
+// Calls `hide` with the place of every ",", "[" and "]" inside a string of
+// the joined text.
+template <class Hide>
+void FindStringContents(std::string_view text, Hide hide)
 {
-    constexpr char kHidden = '_';
-    std::string hidden(joined);
-    const std::size_t size = hidden.size();
+    const std::size_t size = text.size();
     bool inString = false;
     for (std::size_t i = 0; i < size;) {
         if (!inString) {
             // Outside strings only a quotation mark matters.
-            const std::size_t quote = hidden.find('"', i);
+            const std::size_t quote = text.find('"', i);
             if (quote == std::string::npos)
                 break;
             i = quote;
         }
-        const char c = hidden[i];
-        const bool doubledQuote = c == '"' && i + 1 < size && hidden[i + 1] == '"';
+        const char c = text[i];
+        const bool doubledQuote = c == '"' && i + 1 < size && text[i + 1] == '"';
         if (doubledQuote) {
             inString = !inString;
             i += 2;
@@ -210,14 +275,22 @@ std::string HideStringContents(std::string_view joined)
             ++i;
         } else if (c == '\\') {
             // An escape takes the next character along, a quotation mark too.
-            const bool escapesQuote = i + 2 < size && hidden[i + 1] == '"' && hidden[i + 2] == '"';
+            const bool escapesQuote = i + 2 < size && text[i + 1] == '"' && text[i + 2] == '"';
             i += escapesQuote ? 3 : 2;
         } else {
             if (c == ',' || c == '[' || c == ']')
-                hidden[i] = kHidden;
+                hide(i);
             ++i;
         }
     }
+}
+
+} // namespace
+
+std::string HideStringContents(std::string_view joined)
+{
+    std::string hidden(joined);
+    FindStringContents(joined, [&hidden](std::size_t i) { hidden[i] = '_'; });
     return hidden;
 }
 
@@ -243,12 +316,18 @@ void ReadAnswer(Station& station, const TextList& output, const ListedSink& list
     if (output.empty())
         window.AppendRawLine(kConnectionError);
 
-    const std::optional<TextList> compacted = CompactedOutput(output);
-    const std::string joined = JoinOutputLines(compacted ? *compacted : output);
-    const std::string hidden = HideStringContents(joined);
+    // One buffer for a huge answer: the joined text, its strings' ",", "["
+    // and "]" hidden in place and marked, so that each vector's own text can
+    // be put back as it is cut out.
+    std::string hidden = JoinedForWalk(output);
+    std::vector<bool> marked(hidden.size());
+    FindStringContents(hidden, [&](std::size_t i) {
+        marked[i] = true;
+        hidden[i] = HiddenOf(hidden[i]);
+    });
     // Consumed from the front through views, so the walk costs time linear
     // in the answer's size.
-    VectorCutter rest(joined, hidden);
+    VectorCutter rest(hidden, hidden);
     rest.RemoveFront(rest.Find("["));
 
     const ObserverFrame observer(st.QthLat, st.QthLon, st.QthAlt); // once per answer
@@ -256,10 +335,18 @@ void ReadAnswer(Station& station, const TextList& output, const ListedSink& list
     std::string rawLine; // reused: the window keeps its own copy
     while (rest.Size() > 1) {
         const long long close = rest.Find("]");
-        const VectorCutter vector = rest.Front(close);
+        const std::string_view hiddenVector = rest.Front(close).Text();
         rest.RemoveFront(close + 1);
-        rawLine.assign(vector.Text());
+        rawLine.assign(hiddenVector);
+        if (!hiddenVector.empty()) {
+            const auto at = static_cast<std::size_t>(hiddenVector.data() - hidden.data());
+            for (std::size_t i = 0; i < rawLine.size(); ++i) {
+                if (marked[at + i])
+                    rawLine[i] = ShownOf(rawLine[i]);
+            }
+        }
         window.AppendRawLine(rawLine);
+        const VectorCutter vector(rawLine, hiddenVector);
 
         const VectorFields fields = CutVector(vector);
         st.AcLat = ParseReal(fields.latitude).value;
@@ -300,6 +387,8 @@ void ReadAnswer(Station& station, const TextList& output, const ListedSink& list
         record.groundSpeed = Motion(fields.velocity);
         record.track = Motion(fields.track);
         record.verticalRate = Motion(fields.verticalRate);
+        DropImplausibleMotion(record);
+        record.category = CategoryOfServiceNumber(Motion(fields.category));
         listed(std::move(aircraft));
     }
 }

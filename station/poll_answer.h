@@ -39,6 +39,7 @@ struct VectorFields {
     BoundedText<10> velocity;     // motion: m/s, degrees, m/s
     BoundedText<10> track;
     BoundedText<10> verticalRate;
+    BoundedText<10> category; // the 18th value, when the vector holds exactly 18
 };
 
 VectorFields CutVector(std::string_view vector);

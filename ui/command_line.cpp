@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "credentials.h"
+#include "option_scan.h"
 #include "secret_store.h"
 
 namespace {
@@ -20,18 +22,6 @@ namespace {
 const QString kImport = QStringLiteral("import-credentials");
 const QString kForget = QStringLiteral("forget-credentials");
 const QString kConfigHome = QStringLiteral("config-home");
-
-bool AsksForCommandLineWork(const QStringList& arguments)
-{
-    for (const QString& argument : arguments.mid(1)) {
-        if (argument == QLatin1String("-h") || argument == QLatin1String("--help") ||
-            argument == QLatin1String("--help-all") || argument == QLatin1String("-v") ||
-            argument == QLatin1String("--version") || argument == QLatin1String("--") + kForget ||
-            argument.startsWith(QLatin1String("--") + kImport))
-            return true;
-    }
-    return false;
-}
 
 void Say(FILE* stream, const std::string& text)
 {
@@ -158,25 +148,9 @@ int Forget()
     }
 }
 
-} // namespace
-
-bool AsksForConfigHome(int argc, char** argv)
+// Qt's help, which --help-all extends by Qt's own options; it ends the process.
+void ShowHelp(int argc, char** argv, bool all)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (QString::fromLocal8Bit(argv[i]) == QLatin1String("--") + kConfigHome)
-            return true;
-    }
-    return false;
-}
-
-std::optional<int> RunCommandLine(int argc, char** argv)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    if (!AsksForCommandLineWork(arguments))
-        return std::nullopt;
-
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Avistrel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(AVISTREL_VERSION));
@@ -195,13 +169,46 @@ std::optional<int> RunCommandLine(int argc, char** argv)
                       QStringLiteral("Keeps Avistrel.ini in $XDG_CONFIG_HOME/avistrel (~/.config/avistrel), "
                                      "creating it, instead of the current directory. The menu entry "
                                      "starts Avistrel so.")});
-    parser.process(app); // --help, --version and errors end here
+    parser.process(QStringList{QCoreApplication::arguments().value(0), all ? QStringLiteral("--help-all")
+                                                                          : QStringLiteral("--help")});
+}
 
-    if (parser.isSet(kImport) && parser.isSet(kForget)) {
-        Say(stderr, "--import-credentials and --forget-credentials exclude each other");
-        return 2;
+} // namespace
+
+bool AsksForConfigHome(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (QString::fromLocal8Bit(argv[i]) == QLatin1String("--") + kConfigHome)
+            return true;
     }
-    if (parser.isSet(kImport))
-        return Import(parser.value(kImport));
-    return Forget();
+    return false;
+}
+
+std::optional<int> RunCommandLine(int argc, char** argv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.emplace_back(QString::fromLocal8Bit(argv[i]).toStdString());
+    const OptionScan scan = ScanOptions(arguments, {kConfigHome.toStdString()});
+    switch (scan.work) {
+    case OptionScan::Work::Window: return std::nullopt;
+    case OptionScan::Work::Mistake:
+        std::fputs(scan.message.c_str(), stderr);
+        return scan.exitCode;
+    case OptionScan::Work::Version:
+        std::printf("Avistrel %s\n", AVISTREL_VERSION);
+        return 0;
+    case OptionScan::Work::Help: ShowHelp(argc, argv, scan.helpAll); return 0;
+    case OptionScan::Work::Import: {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Avistrel"));
+        return Import(QString::fromStdString(scan.path));
+    }
+    case OptionScan::Work::Forget: {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Avistrel"));
+        return Forget();
+    }
+    }
+    return std::nullopt;
 }

@@ -26,6 +26,7 @@
 #include "service_settings.h"
 #include "settings_file.h"
 #include "sky_link.h"
+#include "sky_window.h"
 #include "source_choice.h"
 #include "status_bar.h"
 #include "status_panel.h"
@@ -117,11 +118,24 @@ TForm1::TForm1(DdeEndpoint& dde, QWidget* parent, SecretStore* store)
     StatusBar1->AddMenuEntry(QStringLiteral("&Rotator..."), [this] { rotatorPanel_->OpenDialog(); });
     StatusBar1->AddMenuEntry(QStringLiteral("&Sky view\tF2"), [this] { sky_->Toggle(); });
     // After the sky, whose marks it sets.
-    path_ = new PathLink(*this, station_);
+    path_ = new PathLink(*this, station_,
+                         {[this] { ShowLists(); },
+                          [this](std::optional<double> dxAzimuth, QSet<int> bothEnds) {
+                              sky_->SetPathMarks(dxAzimuth, std::move(bothEnds));
+                          },
+                          [this](std::vector<SkyAngles> outline, std::function<bool(double, double, double)> behind) {
+                              sky_->SetHorizon(std::move(outline), std::move(behind));
+                          },
+                          [this](bool budgetOn, QHash<int, MarginShade> shades) {
+                              sky_->SetMarginShades(budgetOn, std::move(shades));
+                          }});
+    connect(&sky_->window(), &SkyWindow::dxStationAsked, path_, [this] { path_->OpenDialog(&sky_->window()); });
+    connect(&sky_->window(), &SkyWindow::budgetAsked, path_, [this] { path_->OpenBudgetDialog(&sky_->window()); });
     source_.SetServiceBox([this] {
         return path_ ? path_->watch().ServiceBox(station_.state) : std::optional<BoxEdges>();
     });
     StatusBar1->AddMenuEntry(QStringLiteral("&DX station..."), [this] { path_->OpenDialog(this); });
+    StatusBar1->AddMenuEntry(QStringLiteral("&Link budget..."), [this] { path_->OpenBudgetDialog(this); });
     StatusBar1->AddMenuEntry(QStringLiteral("&Path\tF3"), [this] { path_->Toggle(); });
     if (const std::optional<QRect> place =
             ReadWindowPlace(LoadWindowSettings(station_.settings).geometry, kMinimumClientSize, kLargestClientSize))

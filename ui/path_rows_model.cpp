@@ -10,8 +10,9 @@ QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), st
 
 const std::string& Cell(const PathRowText& text, int column)
 {
-    const std::string* cells[] = {&text.callSign,   &text.azimuth,  &text.elevation,  &text.dxElevation,
-                                  &text.crossTrack, &text.crossing, &text.commonView, &text.doppler};
+    const std::string* cells[] = {&text.callSign,   &text.azimuth,    &text.elevation,  &text.dxElevation,
+                                  &text.crossTrack, &text.crossing,   &text.commonView, &text.doppler,
+                                  &text.dopplerRate, &text.snr};
     static_assert(std::size(cells) == std::size(kPathColumns));
     return *cells[column];
 }
@@ -50,9 +51,10 @@ int PathRowsModel::columnCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    // The Doppler column is the last, and only there with a frequency.
+    // The Doppler's columns and the S/N are the last, and only there with a
+    // frequency.
     const int all = static_cast<int>(std::size(kPathColumns));
-    return withDoppler_ ? all : all - 1;
+    return withDoppler_ ? all : all - kPathFrequencyColumns;
 }
 
 QVariant PathRowsModel::data(const QModelIndex& index, int role) const

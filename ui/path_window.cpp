@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr QSize kDefaultSize{560, 300};
+constexpr QSize kDefaultSize{820, 300};
 
 // The same aircraft in the next poll: by transponder address, else by call
 // sign (a track-list number means another aircraft after each poll).
@@ -41,6 +41,10 @@ PathWindow::PathWindow(QWidget* parent) : QWidget(parent, Qt::Window), rows_(new
     dx->setObjectName(QStringLiteral("PathDxStation"));
     dx->setAutoDefault(false);
     connect(dx, &QPushButton::clicked, this, &PathWindow::dxStationAsked);
+    auto* budget = new QPushButton(QStringLiteral("&Link budget..."), this);
+    budget->setObjectName(QStringLiteral("PathBudget"));
+    budget->setAutoDefault(false);
+    connect(budget, &QPushButton::clicked, this, &PathWindow::budgetAsked);
 
     list_ = new QTreeView(this);
     list_->setObjectName(QStringLiteral("PathList"));
@@ -65,12 +69,14 @@ PathWindow::PathWindow(QWidget* parent) : QWidget(parent, Qt::Window), rows_(new
     auto* top = new QHBoxLayout;
     top->addWidget(status_, 1);
     top->addWidget(dx, 0, Qt::AlignTop);
+    top->addWidget(budget, 0, Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(top);
     layout->addWidget(list_, 1);
     resize(kDefaultSize);
     setTabOrder(list_, dx);
+    setTabOrder(dx, budget);
     // The keys go to the list when the window opens.
     list_->setFocus();
 }

@@ -38,6 +38,7 @@ public:
 signals:
     void rowChosen(int number);
     void dxStationAsked();
+    void budgetAsked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

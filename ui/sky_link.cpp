@@ -102,6 +102,7 @@ void SkyLink::Refresh()
             a.azimuth = predicted->angles.azimuth;
             a.elevation = predicted->angles.elevation;
         }
+        a.hidden = behind_ && behind_(a.azimuth, a.elevation, record.distance);
         if (record.number > 0 && static_cast<std::size_t>(record.number) <= lines.size())
             a.line = ToWindowText(lines[static_cast<std::size_t>(record.number) - 1]);
     }
@@ -111,6 +112,8 @@ void SkyLink::Refresh()
     const TLookAngles scatter = LookAngleValues(st.QthLat, st.QthLon, st.QthAlt, st.ScatterLat, st.ScatterLon, 0);
     view.setScatterAzimuth(scatter.azimuth);
     view.setPath(dxAzimuth_, bothEnds_);
+    view.setHorizon(horizon_);
+    view.setMarginShades(marginShading_, shades_);
     ShowRotator();
 }
 
@@ -118,6 +121,18 @@ void SkyLink::SetPathMarks(std::optional<double> dxAzimuth, QSet<int> bothEnds)
 {
     dxAzimuth_ = dxAzimuth;
     bothEnds_ = std::move(bothEnds);
+}
+
+void SkyLink::SetHorizon(std::vector<SkyAngles> outline, Behind behind)
+{
+    horizon_ = std::move(outline);
+    behind_ = std::move(behind);
+}
+
+void SkyLink::SetMarginShades(bool on, QHash<int, MarginShade> shades)
+{
+    marginShading_ = on;
+    shades_ = std::move(shades);
 }
 
 void SkyLink::ShowRotator()

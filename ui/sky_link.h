@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
+#include <functional>
 #include <optional>
+#include <vector>
+
+#include "sky_mapping.h"
+
+#include "margin_shade.h"
 
 struct Station;
 class QWidget;
@@ -36,6 +43,14 @@ public:
     // station's direction (empty without a path) and the track numbers of
     // the aircraft seen from both ends.
     void SetPathMarks(std::optional<double> dxAzimuth, QSet<int> bothEnds);
+    // The own station's horizon for the picture, from the next Refresh on:
+    // its outline (empty for none) and whether an aircraft at azimuth,
+    // elevation (degrees) and distance (km) is behind it.
+    using Behind = std::function<bool(double azimuth, double elevation, double distance)>;
+    void SetHorizon(std::vector<SkyAngles> outline, Behind behind);
+    // The rings' shades by margin, from the next Refresh on; `on`: the
+    // budget is.
+    void SetMarginShades(bool on, QHash<int, MarginShade> shades);
     // Into the station's settings, before they are written.
     void Remember();
 
@@ -56,4 +71,8 @@ private:
     bool placed_ = false;
     std::optional<double> dxAzimuth_;
     QSet<int> bothEnds_;
+    std::vector<SkyAngles> horizon_;
+    Behind behind_;
+    bool marginShading_ = false;
+    QHash<int, MarginShade> shades_;
 };

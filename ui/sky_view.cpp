@@ -23,6 +23,7 @@ const QColor kChosenColour = Rgb(kSkyChosenColour);
 const QColor kScatterColour = Rgb(kSkyScatterColour);
 const QColor kRotatorColour = Rgb(kSkyRotatorColour);
 const QColor kDxColour = Rgb(kSkyDxColour);
+const QColor kHorizonColour = Rgb(kSkyHorizonColour);
 
 const QString kAboutView = QStringLiteral("Aircraft by azimuth and elevation.");
 const QString kAboutKeys = QStringLiteral("Arrow keys move between aircraft, Enter chooses one.");
@@ -104,11 +105,41 @@ void SkyView::setPath(std::optional<double> dxAzimuth, QSet<int> bothEnds)
     update();
 }
 
+void SkyView::setHorizon(std::vector<SkyAngles> outline)
+{
+    if (SameSkyOutline(outline, horizon_))
+        return;
+    horizon_ = std::move(outline);
+    DrawBackground();
+    update();
+}
+
+void SkyView::setMarginShades(bool on, QHash<int, MarginShade> shades)
+{
+    if (marginShading_ == on && shades_ == shades)
+        return;
+    marginShading_ = on;
+    shades_ = std::move(shades);
+    DescribeForReaders();
+    update();
+}
+
+QColor SkyView::ringColour(int number) const
+{
+    const auto shade = shades_.constFind(number);
+    if (!marginShading_ || shade == shades_.constEnd())
+        return kDxColour;
+    const MarginShadeStyle& style = StyleOf(*shade);
+    return QColor(style.red, style.green, style.blue);
+}
+
 void SkyView::DescribeForReaders()
 {
     QString text = kAboutView;
     if (dxAzimuth_)
         text += QStringLiteral(" DX station at azimuth %1\u00B0.").arg(*dxAzimuth_, 0, 'f', 1);
+    if (marginShading_)
+        text += QString::fromUtf8(MarginLegendSentence().c_str());
     setAccessibleDescription(text + QLatin1Char(' ') + kAboutKeys);
 }
 
@@ -175,6 +206,30 @@ void SkyView::DrawBackground()
     QColor line = palette().color(QPalette::Text);
     QColor faint = line;
     faint.setAlpha(70);
+
+    // The horizon's silhouette under the rings: the profile inward, the rim
+    // back around.
+    if (horizon_.size() >= 2) {
+        QPainterPath ground;
+        bool first = true;
+        for (const SkyAngles& at : horizon_) {
+            if (const auto p = SkyPointOf(frame_, at.azimuth, at.elevation)) {
+                if (first)
+                    ground.moveTo(p->x, p->y);
+                else
+                    ground.lineTo(p->x, p->y);
+                first = false;
+            }
+        }
+        QPainterPath rim;
+        rim.addEllipse(centre, r, r);
+        QColor fill = kHorizonColour;
+        fill.setAlpha(kSkyHorizonAlpha);
+        // Ground is what lies between the rim and the profile.
+        painter.fillPath(rim.subtracted(ground), fill);
+        painter.setPen(QPen(kHorizonColour, 1.5));
+        painter.drawPath(ground);
+    }
 
     painter.setPen(QPen(line, 1.5));
     painter.drawEllipse(centre, r, r);
@@ -276,11 +331,11 @@ void SkyView::DrawMarkers(QPainter& painter)
             chosenIndex = placement_.drawnIndex[k]; // drawn last, on top
             continue;
         }
-        const QColor& colour = p.belowHorizon ? dimmed : text;
+        const QColor& colour = p.belowHorizon || aircraft_[i].hidden ? dimmed : text;
         painter.fillRect(QRectF(p.x - kSkyPointRadius, p.y - kSkyPointRadius, 2 * kSkyPointRadius, 2 * kSkyPointRadius), colour);
         double labelGap = kSkyPointRadius;
         if (bothEnds_.contains(aircraft_[i].number)) {
-            painter.setPen(QPen(kDxColour, 2));
+            painter.setPen(QPen(ringColour(aircraft_[i].number), 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(QPointF(p.x, p.y), kSkyBothEndsRadius, kSkyBothEndsRadius);
             labelGap = kSkyBothEndsRadius + 1;
@@ -294,7 +349,7 @@ void SkyView::DrawMarkers(QPainter& painter)
         const SkyPoint& p = *placement_.points[static_cast<std::size_t>(chosenIndex)];
         const QPointF at(p.x, p.y);
         QColor colour = kChosenColour;
-        if (p.belowHorizon)
+        if (p.belowHorizon || aircraft_[static_cast<std::size_t>(chosenIndex)].hidden)
             colour.setAlpha(160);
         painter.setPen(QPen(colour, 2));
         painter.setBrush(colour);
@@ -302,7 +357,7 @@ void SkyView::DrawMarkers(QPainter& painter)
         painter.setBrush(Qt::NoBrush);
         // Its outer ring in the DX colour when both stations see it.
         if (bothEnds_.contains(aircraft_[static_cast<std::size_t>(chosenIndex)].number))
-            painter.setPen(QPen(kDxColour, 2));
+            painter.setPen(QPen(ringColour(aircraft_[static_cast<std::size_t>(chosenIndex)].number), 2));
         painter.drawEllipse(at, kSkyChosenRadius + 3, kSkyChosenRadius + 3);
         painter.setPen(QPen(colour, 2));
         QFont bold = painter.font();
@@ -323,6 +378,7 @@ void SkyView::DrawMarkers(QPainter& painter)
     }
 
     DrawDxDirection(painter, true);
+    DrawMarginLegend(painter);
 
     if (hasFocus() && current_ >= 0) {
         if (const auto at = pointOf(current_)) {
@@ -363,6 +419,33 @@ void SkyView::DrawDxDirection(QPainter& painter, bool label)
     painter.drawRoundedRect(box, 3, 3);
     painter.setPen(kDxColour);
     painter.drawText(box, Qt::AlignCenter, QLatin1String(kSkyDxLabel));
+    painter.restore();
+}
+
+void SkyView::DrawMarginLegend(QPainter& painter)
+{
+    if (!marginShading_)
+        return;
+    // The bottom left corner, outside the horizon ring's widest part.
+    painter.save();
+    painter.setFont(font());
+    const QFontMetricsF metrics(painter.font());
+    const double line = std::max(metrics.height(), 2 * kSkyBothEndsRadius + 4);
+    const double count = static_cast<double>(std::size(kMarginShades));
+    QPointF at(6, height() - 6 - line * (count + 1));
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(QRectF(at.x(), at.y(), width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                     QLatin1String(kMarginLegendTitle));
+    painter.setBrush(Qt::NoBrush);
+    for (const MarginShadeStyle& style : kMarginShades) {
+        at.ry() += line;
+        const QPointF ring(at.x() + kSkyBothEndsRadius + 1, at.y() + line / 2);
+        painter.setPen(QPen(QColor(style.red, style.green, style.blue), 2));
+        painter.drawEllipse(ring, kSkyBothEndsRadius, kSkyBothEndsRadius);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(QRectF(at.x() + 2 * kSkyBothEndsRadius + 6, at.y(), width(), line),
+                         Qt::AlignLeft | Qt::AlignVCenter, QLatin1String(style.legend));
+    }
     painter.restore();
 }
 

@@ -4,11 +4,13 @@
 #include <QPointF>
 #include <QStaticText>
 #include <QString>
+#include <QHash>
 #include <QSet>
 #include <QWidget>
 #include <optional>
 #include <vector>
 
+#include "margin_shade.h"
 #include "sky_mapping.h"
 
 // A ring's elevation label as drawn: its text and the box its ink takes.
@@ -24,6 +26,7 @@ struct SkyAircraft {
     double azimuth = 0;   // degrees
     double elevation = 0; // degrees
     QString line;       // its track-list line, for screen readers
+    bool hidden = false;  // behind the own station's horizon: drawn dimmed
 };
 
 // The sky as seen from the station: azimuth around, elevation inward (see
@@ -50,7 +53,14 @@ public:
     // (empty when there is no path) and the track-list numbers of the
     // aircraft that both stations see.
     void setPath(std::optional<double> dxAzimuth, QSet<int> bothEnds);
+    // With the link budget on: the shade of each ring by its aircraft's
+    // margin, and the legend; off, rings in the DX colour and no legend.
+    void setMarginShades(bool on, QHash<int, MarginShade> shades);
     void setRange(SkyRange range);
+    // The own station's horizon profile as (azimuth, elevation) pairs around
+    // the circle, drawn as a silhouette from the rim; empty for none.
+    void setHorizon(std::vector<SkyAngles> outline);
+    const std::vector<SkyAngles>& horizon() const { return horizon_; }
 
     SkyRange range() const { return frame_.range; }
     int count() const { return static_cast<int>(aircraft_.size()); }
@@ -59,6 +69,9 @@ public:
     std::optional<SkyAngles> rotator() const { return rotator_; }
     std::optional<double> dxAzimuth() const { return dxAzimuth_; }
     bool seenFromBothEnds(int number) const { return bothEnds_.contains(number); }
+    // The ring's colour of an aircraft seen from both ends.
+    QColor ringColour(int number) const;
+    bool marginLegendShown() const { return marginShading_; }
     // The aircraft the keyboard is on, or -1.
     int current() const { return current_; }
     // Where an aircraft is drawn, in widget pixels; empty when it is not.
@@ -96,6 +109,7 @@ private:
     void DrawMarkers(QPainter& painter);
     // The line towards the DX station under the markers, or its label over them.
     void DrawDxDirection(QPainter& painter, bool label);
+    void DrawMarginLegend(QPainter& painter);
     void DescribeForReaders();
 
     std::vector<SkyAircraft> aircraft_;
@@ -107,6 +121,9 @@ private:
     std::optional<SkyAngles> rotator_;
     std::optional<double> dxAzimuth_;
     QSet<int> bothEnds_;
+    std::vector<SkyAngles> horizon_;
+    bool marginShading_ = false;
+    QHash<int, MarginShade> shades_;
     SkyFrame frame_;
     QPixmap background_;
     std::vector<SkyRingLabel> ringLabels_;

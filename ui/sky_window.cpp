@@ -48,12 +48,17 @@ SkyWindow::SkyWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     dx->setObjectName(QStringLiteral("SkyDxStation"));
     dx->setAutoDefault(false);
     connect(dx, &QPushButton::clicked, this, &SkyWindow::dxStationAsked);
+    auto* budget = new QPushButton(QStringLiteral("&Link budget..."), this);
+    budget->setObjectName(QStringLiteral("SkyBudget"));
+    budget->setAutoDefault(false);
+    connect(budget, &QPushButton::clicked, this, &SkyWindow::budgetAsked);
 
     auto* top = new QHBoxLayout;
     top->addWidget(label);
     top->addWidget(range_);
     top->addStretch(1);
     top->addWidget(dx);
+    top->addWidget(budget);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(top);

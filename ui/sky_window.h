@@ -29,6 +29,7 @@ public:
 signals:
     // The operator asked for the DX station's settings.
     void dxStationAsked();
+    void budgetAsked();
 
 private:
     SkyView* view_;

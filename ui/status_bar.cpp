@@ -26,7 +26,7 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent), menu_(new QMenu(this
     menu_->setObjectName(QStringLiteral("StatusBarMenu"));
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Status bar"));
-    setAccessibleDescription(QStringLiteral("Menu key, Shift+F10 or Enter: the account, the rotator, the sky view, the DX station and the path"));
+    setAccessibleDescription(QStringLiteral("Menu key, Shift+F10 or Enter: the account, the rotator, the sky view, the DX station, the link budget and the path"));
 }
 
 void StatusBar::AddPanel(QWidget* panel, int stretch)

@@ -1,5 +1,6 @@
 #include "curl_address.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -50,8 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "user = \"op:p@ss\"\n", "http://***@pi/aircraft.json"},
         AddressCase{"AtInQuery", "http://pi/aircraft.json?who=op@home", "http://pi/aircraft.json?who=op@home", "",
                     "http://pi/aircraft.json?who=op@home"},
-        AddressCase{"AtInPath", "http://pi/op@home/aircraft.json", "http://pi/op@home/aircraft.json", "",
-                    "http://pi/op@home/aircraft.json"},
+        AddressCase{"AtInQueryOfAReceiver", "http://pi/data/aircraft.json?mail=a@b",
+                    "http://pi/data/aircraft.json?mail=a@b", "", "http://pi/data/aircraft.json?mail=a@b"},
+        AddressCase{"AtInFilePath", "file:///srv/op@home/aircraft.json", "file:///srv/op@home/aircraft.json", "",
+                    "file:///srv/op@home/aircraft.json"},
+        AddressCase{"BracketedHost", "http://op:pa%2Fss@[::1]:8080/data/aircraft.json",
+                    "http://[::1]:8080/data/aircraft.json", "user = \"op:pa/ss\"\n",
+                    "http://***@[::1]:8080/data/aircraft.json"},
         // Escapes are decoded as curl decodes them, then quoted for its
         // configuration: a quotation mark, a backslash or a line end inside
         // must neither end the value nor start a second line.
@@ -61,76 +67,58 @@ INSTANTIATE_TEST_SUITE_P(
                     "user = \"op:a\\\\b\\nc\\r\\t\"\n", "http://***@pi/aircraft.json"},
         AddressCase{"NotEscapes", "http://op:100%25%zz%4%00@pi/aircraft.json", "http://pi/aircraft.json",
                     "user = \"op:100%%zz%4%00\"\n", "http://***@pi/aircraft.json"},
-        AddressCase{"NoScheme", "op:s3cret@pi/aircraft.json", "op:s3cret@pi/aircraft.json", "",
-                    "op:s3cret@pi/aircraft.json"}),
+        // curl reads an address without a scheme with http, and so is it cut.
+        AddressCase{"NoScheme", "op:secret@pi/data/aircraft.json", "pi/data/aircraft.json", "user = \"op:secret\"\n",
+                    "***@pi/data/aircraft.json"}),
     [](const ::testing::TestParamInfo<AddressCase>& row) { return std::string(row.param.name); });
 
-// A "/", "?" or "#" typed unescaped into a password: the password is still
-// split off and masked, and the address still names the receiver or the
-// service it names. An "@" after a plain host is the path's or the query's.
-struct DelimiterCase {
+// An "@" after the authority's end (the first "/", "?" or "#") outside the
+// query, or a port that is not a number: a user name or password holding a
+// raw "/", "?" or "#". Where it ends would be a guess, so the address is
+// refused with the fix named, and masked up to its last "@".
+struct RefusedCase {
     const char* name;
     const char* address;
-    const char* url;
-    const char* config;
     const char* masked;
-    FeedSource source;
+    const char* password; // text that must not show
 };
 
-void PrintTo(const DelimiterCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
-class DelimiterInUserInformation : public ::testing::TestWithParam<DelimiterCase> {};
+class RefusedAddress : public ::testing::TestWithParam<RefusedCase> {};
 
-TEST_P(DelimiterInUserInformation, SplitMaskedAndSourceChosenWithoutIt)
+TEST_P(RefusedAddress, NamesTheFixAndShowsNoPassword)
 {
-    const DelimiterCase& c = GetParam();
+    const RefusedCase& c = GetParam();
     const CurlAddress split = SplitCurlAddress(c.address);
-    EXPECT_EQ(split.url, c.url);
-    EXPECT_EQ(split.config, c.config);
+    EXPECT_EQ(split.url, "");
+    EXPECT_EQ(split.config, "");
+    EXPECT_THAT(split.problem, ::testing::EndsWith(
+                                   ": write / ? # @ inside a user name or password as %2F %3F %23 %40"));
     EXPECT_EQ(MaskedAddress(c.address), c.masked);
-    EXPECT_EQ(SourceOfAddress(c.address), c.source);
+    EXPECT_THAT(split.problem, ::testing::Not(::testing::HasSubstr(c.password)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Addresses, DelimiterInUserInformation,
+    Addresses, RefusedAddress,
     ::testing::Values(
-        DelimiterCase{"SlashInPassword", "http://op:pa/ss@pi/data/aircraft.json", "http://pi/data/aircraft.json",
-                      "user = \"op:pa/ss\"\n", "http://***@pi/data/aircraft.json", FeedSource::Receiver},
-        DelimiterCase{"HashInPassword", "http://op:pa#ss@pi/tar1090/data/aircraft.json",
-                      "http://pi/tar1090/data/aircraft.json", "user = \"op:pa#ss\"\n",
-                      "http://***@pi/tar1090/data/aircraft.json", FeedSource::Receiver},
-        DelimiterCase{"QuestionMarkInPassword", "http://op:pa?ss@pi:8080/data/aircraft.json",
-                      "http://pi:8080/data/aircraft.json", "user = \"op:pa?ss\"\n",
-                      "http://***@pi:8080/data/aircraft.json", FeedSource::Receiver},
-        DelimiterCase{"SlashAndAtInPassword", "http://op:p/a@s#s@pi/data/aircraft.json", "http://pi/data/aircraft.json",
-                      "user = \"op:p/a@s#s\"\n", "http://***@pi/data/aircraft.json", FeedSource::Receiver},
-        DelimiterCase{"AtInQueryAfterSuchAPassword", "http://op:pa/ss@pi/data/aircraft.json?who=a@b",
-                      "http://pi/data/aircraft.json?who=a@b", "user = \"op:pa/ss\"\n",
-                      "http://***@pi/data/aircraft.json?who=a@b", FeedSource::Receiver},
-        DelimiterCase{"EmptyPortIsNoHost", "http://op:/ss@pi/aircraft.json", "http://pi/aircraft.json",
-                      "user = \"op:/ss\"\n", "http://***@pi/aircraft.json", FeedSource::Receiver},
-        DelimiterCase{"BracketedHost", "http://op:pa/ss@[::1]:8080/data/aircraft.json",
-                      "http://[::1]:8080/data/aircraft.json", "user = \"op:pa/ss\"\n",
-                      "http://***@[::1]:8080/data/aircraft.json", FeedSource::Receiver},
-        // The service's address gets the box, never a password in it.
-        DelimiterCase{"HashInServicePassword", "https://op:pa#ss@opensky.example/api/states/all?",
-                      "https://opensky.example/api/states/all?", "user = \"op:pa#ss\"\n",
-                      "https://***@opensky.example/api/states/all?", FeedSource::OpenSky},
-        DelimiterCase{"SlashInServicePassword", "https://op:a/b@opensky.example/api/states/all?",
-                      "https://opensky.example/api/states/all?", "user = \"op:a/b\"\n",
-                      "https://***@opensky.example/api/states/all?", FeedSource::OpenSky},
-        // A plain host and port before the "/": the "@" comes after the host.
-        DelimiterCase{"AtInPathAfterPort", "http://pi:8080/op@home/aircraft.json",
-                      "http://pi:8080/op@home/aircraft.json", "", "http://pi:8080/op@home/aircraft.json",
-                      FeedSource::Receiver},
-        DelimiterCase{"AtInPathAfterBracketedHost", "http://[::1]:8080/a@b/aircraft.json",
-                      "http://[::1]:8080/a@b/aircraft.json", "", "http://[::1]:8080/a@b/aircraft.json",
-                      FeedSource::Receiver},
-        DelimiterCase{"AtInFragment", "https://opensky.example/api/states/all#op@home",
-                      "https://opensky.example/api/states/all#op@home", "",
-                      "https://opensky.example/api/states/all#op@home", FeedSource::OpenSky},
-        DelimiterCase{"AtInFilePath", "file:///srv/op@home/aircraft.json", "file:///srv/op@home/aircraft.json", "",
-                      "file:///srv/op@home/aircraft.json", FeedSource::Receiver}),
-    [](const ::testing::TestParamInfo<DelimiterCase>& row) { return std::string(row.param.name); });
+        RefusedCase{"DigitsThenSlash", "http://op:2024/x@pi/data/aircraft.json", "http://***@pi/data/aircraft.json",
+                    "2024"},
+        RefusedCase{"AtInPasswordAndPath", "http://op:a@b/c@pi/data", "http://***@pi/data", "a@b/c"},
+        RefusedCase{"DigitsThenHash", "http://op:1234#5@pi/x", "http://***@pi/x", "1234"},
+        RefusedCase{"SlashInPassword", "http://op:pa/ss@pi/data/aircraft.json", "http://***@pi/data/aircraft.json",
+                    "pa/ss"},
+        RefusedCase{"HashInPassword", "https://op:pa#ss@opensky.example/api/states/all?",
+                    "https://***@opensky.example/api/states/all?", "pa#ss"},
+        // Cut at "?", the rest is a query, and "pa" a port.
+        RefusedCase{"QuestionMarkInPassword", "http://op:pa?ss@pi:8080/data/aircraft.json",
+                    "http://***@pi:8080/data/aircraft.json", "pa?ss"},
+        RefusedCase{"NoSchemeSlashInPassword", "op:pa/ss@pi/data/aircraft.json", "***@pi/data/aircraft.json",
+                    "pa/ss"},
+        RefusedCase{"AtInPath", "http://pi:8080/op@home/aircraft.json", "http://***@home/aircraft.json", "op@"},
+        RefusedCase{"AtInFragment", "https://opensky.example/api/states/all#op@home", "https://***@home", "op@"},
+        RefusedCase{"AtInPathAndQuery", "http://op:pa/ss@pi/x?mail=a@b", "http://***@b", "pa/ss"},
+        RefusedCase{"PortOfLetters", "http://pi:http/data/aircraft.json", "http://***/data/aircraft.json", "pi:"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -135,6 +135,56 @@ TEST(ReceiverAnswer, ReadsEachMotionValueOnlyWhenSent)
     EXPECT_FALSE(reading.listed[0].record.verticalRate);
 }
 
+// Motion past any aircraft's (a ground speed of 1e99 kt) is a receiver's
+// fault: all of it is unknown, the aircraft stays listed.
+TEST(ReceiverAnswer, ImplausibleMotionIsUnknown)
+{
+    const struct {
+        const char* key;
+        const char* json;
+    } cases[] = {{"gs", "1e99"}, {"gs", "-3900"}, {"track", "1e300"}, {"geom_rate", "-1e99"}, {"geom_rate", "99000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.json);
+        ReadsbAircraft swiss = Swiss();
+        swiss.Set(c.key, c.json);
+        const ReceiverReading reading = Read({swiss});
+        ASSERT_EQ(reading.listed.size(), 1u);
+        const AircraftRecord& r = reading.listed[0].record;
+        EXPECT_TRUE(r.positionTime);
+        EXPECT_FALSE(r.groundSpeed || r.track || r.verticalRate);
+    }
+}
+
+// The size class from `category`: a code of A, B or C; anything else, of
+// another type, or none is unknown, and the aircraft is listed as before.
+TEST(ReceiverAnswer, ReadsTheSizeClassFromCategory)
+{
+    const struct {
+        const char* json; // nullptr: no category
+        EmitterCategory category;
+    } cases[] = {
+        {"\"A3\"", EmitterCategory::Large},   {"\"A5\"", EmitterCategory::Heavy},
+        {"\"A1\"", EmitterCategory::Light},   {"\"B1\"", EmitterCategory::Glider},
+        {"\"C1\"", EmitterCategory::SurfaceVehicle}, {"\"A0\"", EmitterCategory::Unknown},
+        {"\"A9\"", EmitterCategory::Unknown}, {"\"Heavy\"", EmitterCategory::Unknown},
+        {"5", EmitterCategory::Unknown},      {"null", EmitterCategory::Unknown},
+        {"[\"A5\"]", EmitterCategory::Unknown}, {"{\"a\":\"A5\"}", EmitterCategory::Unknown},
+        {nullptr, EmitterCategory::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json ? c.json : "none");
+        ReadsbAircraft swiss = Swiss();
+        if (c.json)
+            swiss.Set("category", c.json);
+        else
+            swiss.Drop("category");
+        const ReceiverReading reading = Read({swiss});
+        ASSERT_EQ(reading.listed.size(), 1u);
+        EXPECT_EQ(reading.listed[0].record.category, c.category);
+        EXPECT_EQ(reading.listed[0].record.callSign, Read({Swiss()}).listed[0].record.callSign);
+    }
+}
+
 struct ListCase {
     const char* name;
     std::vector<ReadsbAircraft> aircraft;

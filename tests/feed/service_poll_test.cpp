@@ -408,7 +408,7 @@ TEST_F(ServicePollTest, NeitherSecretNorTokenOnCurlsCommandLine)
 
 // A user name and password in the service's address: on curl's standard
 // input beside the bearer header, on its command line never, masked in the
-// raw list. The password holds a "/" as typed.
+// raw list. The password holds a "/", written %2F.
 struct ServiceUserCase {
     const char* name;
     bool signedIn;
@@ -431,7 +431,7 @@ TEST_P(ServiceAddressWithPassword, GoesOnStandardInputAndIsShownMasked)
     const RecordingCurl curl;
     ASSERT_TRUE(curl.Valid());
     const std::string host = service.Http().BaseUrl().substr(7); // 127.0.0.1:PORT
-    station.state.QueryBase = "http://op:pa/ss@" + host + "/api/states/all?";
+    station.state.QueryBase = "http://op:pa%2Fss@" + host + "/api/states/all?";
     if (GetParam().signedIn) {
         service.AddClient(kClientId, kSecret);
         source.Session().SetCredentials(Credentials{kClientId, kSecret});
@@ -479,6 +479,76 @@ TEST_P(ServiceAddressWithPassword, GoesOnStandardInputAndIsShownMasked)
 INSTANTIATE_TEST_SUITE_P(Callers, ServiceAddressWithPassword,
                          ::testing::Values(ServiceUserCase{"Anonymous", false}, ServiceUserCase{"SignedIn", true}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// Passwords in the address by RFC 3986's one rule, through the whole poll:
+// an "@" after the host's end is refused with the fix named and nothing
+// fetched; otherwise the password goes on curl's standard input. Its text
+// reaches neither curl's command line, the raw list, the log nor the panel.
+TEST_F(ServicePollTest, PasswordsInTheAddressFollowOneRule)
+{
+    const RecordingCurl curl;
+    ASSERT_TRUE(curl.Valid());
+    const std::string host = service.Http().BaseUrl().substr(7); // 127.0.0.1:PORT
+    const std::string fix = "write / ? # @ inside a user name or password as %2F %3F %23 %40";
+    const struct {
+        std::string address;
+        std::vector<std::string> secrets; // texts of the password
+        std::string input;                // on curl's standard input; none when refused
+        std::string shown;                // the raw list's first line
+    } rows[] = {
+        {"http://op:2024/x@" + host + "/data/aircraft.json", {"2024/x"}, "",
+         "http://***@" + host + "/data/aircraft.json"},
+        {"http://op:a@b/c@" + host + "/data", {"op:a", "a@b/c"}, "",
+         "http://***@" + host + "/data" + kQuery}, // the service's: the box appended
+        {"http://op:1234#5@" + host + "/x", {"1234#5"}, "", "http://***@" + host + "/x" + kQuery},
+        {"http://op:pa/ss@" + host + "/data/aircraft.json", {"pa/ss"}, "",
+         "http://***@" + host + "/data/aircraft.json"},
+        {"http://op:pa?ss@" + host + "/data/aircraft.json", {"pa?ss"}, "",
+         "http://***@" + host + "/data/aircraft.json"},
+        {"op:secret@" + host + "/data/aircraft.json", {"secret"}, "user = \"op:secret\"\n",
+         "***@" + host + "/data/aircraft.json"},
+        {"http://op:se%2Fcr%23et@" + host + "/data/aircraft.json", {"se%2Fcr", "se/cr"}, "user = \"op:se/cr#et\"\n",
+         "http://***@" + host + "/data/aircraft.json"},
+        {"http://" + host + "/data/aircraft.json?mail=a@b", {}, "",
+         "http://" + host + "/data/aircraft.json?mail=a@b"},
+    };
+    gLogged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("avistrel.feed=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(KeepMessage);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.address);
+        const std::size_t runsBefore = curl.Runs().size();
+        station.state.QueryBase = row.address;
+        Tick();
+        const std::vector<RecordingCurl::Run> runs = curl.Runs();
+        const bool refused = row.shown.find("***") != std::string::npos && row.input.empty();
+        ASSERT_FALSE(window.raw.empty());
+        EXPECT_EQ(window.raw[0], row.shown);
+        if (refused) {
+            EXPECT_EQ(runs.size(), runsBefore) << "nothing is fetched";
+            ASSERT_EQ(window.raw.size(), 2u);
+            EXPECT_THAT(window.raw[1], HasSubstr(fix));
+            EXPECT_EQ(window.serviceStatus, "Address refused");
+        } else {
+            ASSERT_EQ(runs.size(), runsBefore + 1);
+            EXPECT_EQ(runs.back().input, row.input);
+        }
+        for (const std::string& secret : row.secrets) {
+            for (std::size_t i = runsBefore; i < runs.size(); ++i)
+                for (const std::string& argument : runs[i].arguments)
+                    EXPECT_THAT(argument, Not(HasSubstr(secret))) << argument;
+            for (const std::string& line : window.raw)
+                EXPECT_THAT(line, Not(HasSubstr(secret))) << line;
+            EXPECT_THAT(window.serviceStatus, Not(HasSubstr(secret)));
+        }
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    for (const std::string& message : gLogged)
+        for (const auto& row : rows)
+            for (const std::string& secret : row.secrets)
+                EXPECT_THAT(message, Not(HasSubstr(secret))) << message;
+}
 
 // A token endpoint that redirects elsewhere: the client secret is posted
 // once, to the address written, and the redirect is a failed sign-in.

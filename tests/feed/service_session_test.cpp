@@ -12,6 +12,7 @@
 
 #include "fetch_options.h"
 #include "service_text.h"
+#include "sign_in_trial.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -116,6 +117,27 @@ TEST(ServiceSession, TokenGoesOnStandardInputAndIsRenewedAtItsTime)
     ASSERT_EQ(curl.inputs.size(), 4u);
     EXPECT_THAT(curl.inputs[2], StartsWith("header = \"Content-Type"));
     EXPECT_EQ(session.StatusText(kNow + seconds(10)), "OpenSky: 3,998 credits left, lasts to " + ClockText((kNow + seconds(10 + 3998 * 10)).wall));
+}
+
+// A token address whose password's end would be a guess: curl is never run,
+// neither for the poll's sign-in nor for the account dialog's trial, and the
+// failure names the fix.
+TEST(ServiceSession, RefusedTokenAddressRunsNoCurl)
+{
+    int runs = 0;
+    const CurlRunner counting = [&runs](const std::vector<std::string>&, const std::string&) {
+        ++runs;
+        return ServiceFetch{};
+    };
+    const std::string tokenUrl = "http://op:pa/ss@h/token";
+    const std::string fix = "write / ? # @ inside a user name or password as %2F %3F %23 %40";
+    EXPECT_THAT(SignInTrial(Credentials{"alice", "pw"}, tokenUrl, counting),
+                ::testing::AllOf(StartsWith("OpenSky: sign-in failed: "), HasSubstr(fix), Not(HasSubstr("pa/ss"))));
+    ServiceSession session;
+    session.SetCredentials(Credentials{"alice", "pw"});
+    EXPECT_FALSE(session.SignIn(tokenUrl, kNow, counting));
+    EXPECT_THAT(session.StatusText(kNow), ::testing::AllOf(HasSubstr("sign-in failed"), Not(HasSubstr("pa/ss"))));
+    EXPECT_EQ(runs, 0);
 }
 
 TEST(ServiceSession, NewCredentialsEndARateLimitWait)

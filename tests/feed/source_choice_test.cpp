@@ -34,6 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"NameInQuery", "http://pi.local/api?file=aircraft.json", FeedSource::OpenSky},
                       AddressCase{"OtherScheme", "ftp://pi.local/aircraft.json", FeedSource::OpenSky},
                       AddressCase{"BarePath", "/run/readsb/aircraft.json", FeedSource::OpenSky},
+                      AddressCase{"HostWithoutScheme", "pi.local/data/aircraft.json", FeedSource::Receiver},
+                      AddressCase{"PasswordWithoutScheme", "op:s@pi.local/data/aircraft.json", FeedSource::Receiver},
+                      AddressCase{"RefusedReceiver", "http://op:pa/ss@pi/data/aircraft.json", FeedSource::Receiver},
                       AddressCase{"Empty", "", FeedSource::OpenSky}),
     [](const auto& param) { return std::string(param.param.name); });
 

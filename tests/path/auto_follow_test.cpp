@@ -137,6 +137,24 @@ TEST_F(AutoFollow, NothingSeenFromBothEndsKeepsTodaysBehaviour)
     EXPECT_EQ(Published(), kResetValue);
 }
 
+// With PathRank=margin auto-follow takes the ranking's first by margin: a
+// heavy that leaves soon before a light that stays long. The same answer by
+// time in common view gives BAW2 (ChoosesTheBestWhenNothingIsFollowed...).
+TEST_F(AutoFollow, ChoosesByMarginWhenTheOrderSaysSo)
+{
+    Answer({Leaving().Set("category", "\"A5\""), OwnEndOnly(), Crossing().Set("category", "\"A1\"")});
+    BudgetSettings budget;
+    budget.pathRank = "margin";
+    watch.Configure({"JO62QM", "40", "0.0", "144.3", "1"});
+    watch.ConfigureBudget(budget);
+    Memo1Click(station);
+    ASSERT_EQ(AutoFollowAfterPoll(station, watch, Now()), 1);
+    EXPECT_EQ(Followed(), "AFL1");
+    ASSERT_EQ(watch.Ranked().size(), 2u);
+    EXPECT_GT(watch.Ranked()[0].figures.link->marginDb, watch.Ranked()[1].figures.link->marginDb + 10);
+    EXPECT_GT(*watch.Ranked()[1].figures.commonViewSeconds, *watch.Ranked()[0].figures.commonViewSeconds);
+}
+
 TEST_F(AutoFollow, ActsOnlyWhenOnAndPolling)
 {
     Answer({Leaving(), Crossing()});

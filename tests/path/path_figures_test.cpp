@@ -112,22 +112,36 @@ double SteppedCommonView(const AircraftRecord& a, double minElevation, const TGe
     return exit.value_or(kPathHorizonSeconds);
 }
 
-// -f/c d(r1 + r2)/dt by a central difference over a tenth of a second. The
-// time before the report is flown on the reversed track: the same great
+// r1 + r2 in metres after `t` seconds of flight.
+double DistanceSum(const AircraftRecord& a, double t)
+{
+    const TGeoPos p = At(a, t);
+    return (LookAngleValues(kOwn.lat, kOwn.lon, kOwn.height, p.lat, p.lon, p.height).distance +
+            LookAngleValues(kDx.lat, kDx.lon, kDx.height, p.lat, p.lon, p.height).distance) *
+           1000.0;
+}
+
+// The time before the report, flown on the reversed track: the same great
 // circle, backwards.
+AircraftRecord Reversed(AircraftRecord a)
+{
+    a.track = *a.track + 180.0;
+    a.verticalRate = -a.verticalRate.value_or(0.0);
+    return a;
+}
+
+// -f/c d(r1 + r2)/dt by a central difference over a tenth of a second.
 double SteppedDoppler(const AircraftRecord& a, double frequencyHz)
 {
-    auto sum = [&](const AircraftRecord& from, double t) {
-        const TGeoPos p = At(from, t);
-        return (LookAngleValues(kOwn.lat, kOwn.lon, kOwn.height, p.lat, p.lon, p.height).distance +
-                LookAngleValues(kDx.lat, kDx.lon, kDx.height, p.lat, p.lon, p.height).distance) *
-               1000.0;
-    };
-    AircraftRecord reversed = a;
-    reversed.track = *a.track + 180.0;
-    reversed.verticalRate = -a.verticalRate.value_or(0.0);
     const double h = 0.05;
-    return -frequencyHz / kSpeedOfLight * (sum(a, h) - sum(reversed, h)) / (2 * h);
+    return -frequencyHz / kSpeedOfLight * (DistanceSum(a, h) - DistanceSum(Reversed(a), h)) / (2 * h);
+}
+
+// -f/c d^2(r1 + r2)/dt^2 by a central second difference over `h` seconds.
+double SteppedDopplerRate(const AircraftRecord& a, double frequencyHz, double h = 1.0)
+{
+    return -frequencyHz / kSpeedOfLight * (DistanceSum(a, h) - 2 * DistanceSum(a, 0) + DistanceSum(Reversed(a), h)) /
+           (h * h);
 }
 
 bool AllFinite(const PathFigures& f)
@@ -135,7 +149,8 @@ bool AllFinite(const PathFigures& f)
     return std::isfinite(f.dx.azimuth) && std::isfinite(f.dx.elevation) && std::isfinite(f.dx.distance) &&
            std::isfinite(f.crossTrackKm) && std::isfinite(f.alongTrackKm) && std::isfinite(f.crossingSeconds) &&
            (!f.commonViewSeconds || std::isfinite(*f.commonViewSeconds)) &&
-           (!f.dopplerHz || std::isfinite(*f.dopplerHz));
+           (!f.dopplerHz || std::isfinite(*f.dopplerHz)) &&
+           (!f.dopplerRateHzPerS || std::isfinite(*f.dopplerRateHzPerS));
 }
 
 struct RefusalCase {
@@ -468,6 +483,42 @@ TEST(PathFigures, DopplerSignAndSize)
     unknownClimb.verticalRate.reset();
     EXPECT_EQ(geometry.FiguresOf(unknownClimb).dopplerHz,
               geometry.FiguresOf(Aircraft(48.5, 5.0, 10000, Motion{250, 0, 0})).dopplerHz);
+}
+
+// The Doppler's rate against the second difference of the two distances of
+// the flown aircraft, at 10 GHz where it is largest. Square on over the
+// middle the shift is near zero but its rate is not; near an end it is
+// largest and changes fastest.
+TEST(PathFigures, DopplerRateMatchesTheSecondDifference)
+{
+    constexpr double k3cm = 10368e6;
+    const PathGeometry geometry = Geometry(-90.0, k3cm);
+    const double middle = PathLatitudeAt(geometry.Line(), 5.0);
+    const struct {
+        const char* name;
+        double lat, lon, altitude;
+        Motion motion;
+    } cases[] = {
+        {"crossing the middle square on", middle, 5.0, 10000, {250, 0, 0}},
+        {"crossing the middle square on, climbing", middle, 5.0, 8000, {230, 180, 15}},
+        {"passing 15 km north of the own end", 50.135, 1.9, 9000, {240, 90, 0}},
+        {"passing over the DX end, descending", 50.6, 8.0, 6000, {200, 180, -10}},
+        {"along the path, beyond the DX", 50.0, 9.0, 11000, {250, 90, 0}},
+        {"slow and far off the path", 47.0, 4.0, 3000, {60, 300, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AircraftRecord a = Aircraft(c.lat, c.lon, c.altitude, c.motion);
+        const PathFigures f = geometry.FiguresOf(a);
+        ASSERT_TRUE(f.dopplerRateHzPerS);
+        const double expected = SteppedDopplerRate(a, k3cm);
+        EXPECT_NEAR(*f.dopplerRateHzPerS, expected, 0.001 * std::fabs(expected) + 0.001);
+        // None of the cases is near zero.
+        EXPECT_GT(std::fabs(expected), 0.2);
+    }
+    // Only with the Doppler itself.
+    EXPECT_FALSE(Geometry(0.0, 0.0).FiguresOf(Aircraft(48.5, 5.0, 10000, Motion{250, 0, 0})).dopplerRateHzPerS);
+    EXPECT_FALSE(geometry.FiguresOf(Aircraft(48.5, 5.0, 10000, std::nullopt)).dopplerRateHzPerS);
 }
 
 // Any aircraft, anywhere, against a short path and the longest: every figure

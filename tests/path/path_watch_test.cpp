@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "format_fixed.h"
+#include "looked_at_aircraft.h"
 #include "observer_frame.h"
 #include "query_cost.h"
+#include "path_text.h"
 
 namespace {
 
@@ -26,20 +29,9 @@ StationState Munich()
 
 const PathSettings kBerlin{"JO62QM", "40", "0.0", "144.300", "0"};
 
-// An aircraft with its own look angles worked out, as the poll leaves it.
 AircraftRecord Aircraft(std::int32_t number, double lat, double lon, double height, const StationState& st)
 {
-    AircraftRecord a;
-    a.number = number;
-    a.callSign = "AC" + std::to_string(number);
-    a.latitude = lat;
-    a.longitude = lon;
-    a.altitude = height;
-    const TLookAngles look = ObserverFrame(st.QthLat, st.QthLon, st.QthAlt).LookAt(lat, lon, height);
-    a.azimuth = look.azimuth;
-    a.elevation = look.elevation;
-    a.distance = look.distance;
-    return a;
+    return LookedAtAircraft(number, lat, lon, height, st);
 }
 
 AircraftRecord Moving(AircraftRecord a, double reportedAt, double speed, double track)
@@ -167,6 +159,56 @@ TEST(PathWatch, EveryAircraftIsMeasuredAndTheBothEndsOnesRanked)
         expected.push_back(row.aircraft.number);
     EXPECT_EQ(ranked, expected);
     EXPECT_EQ(ranked.size(), 3u); // 1, 2 and 4; not 3
+}
+
+// Motion no aircraft has (an answer's fault, up to 1e99 m/s or not finite):
+// the aircraft is still measured and listed, its motion unknown, and its
+// row's texts say so rather than showing a shift of 15 digits.
+TEST(PathWatch, ImplausibleMotionIsMotionUnknown)
+{
+    const StationState st = Munich();
+    const double now = 1'700'000'000;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double speed, track, rate;
+        bool known;
+    } rows[] = {
+        {230, 100, 5, true},        {-2000, 100, -500, true}, {1e99, 100, 0, false}, {1e17, 100, 0, false},
+        {-1e99, 100, 0, false},     {2000.5, 100, 0, false},  {kNaN, 100, 0, false}, {kInf, 100, 0, false},
+        {230, 1e99, 0, false},      {230, kNaN, 0, false},    {230, -kInf, 0, false}, {230, 100, 1e99, false},
+        {230, 100, -500.5, false},  {230, 100, kNaN, false},
+    };
+    std::vector<AircraftRecord> aircraft;
+    for (const auto& row : rows) {
+        AircraftRecord a = Moving(Aircraft(static_cast<std::int32_t>(aircraft.size() + 1), 50.3, 12.2, 11000, st),
+                                  now, row.speed, row.track);
+        a.verticalRate = row.rate;
+        aircraft.push_back(a);
+    }
+    PathWatch watch;
+    watch.Configure(kBerlin);
+    watch.Update(st, aircraft, now);
+    ASSERT_TRUE(watch.On());
+    ASSERT_EQ(watch.Rows().size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(testing::Message() << rows[i].speed << " m/s, " << rows[i].track << " deg, " << rows[i].rate
+                                        << " m/s up");
+        const PathRow& row = watch.Rows()[i];
+        EXPECT_EQ(row.aircraft.number, aircraft[i].number);
+        const PathRowText t = PathRowTextOf(row, true);
+        if (rows[i].known) {
+            ASSERT_TRUE(row.figures.dopplerHz);
+            EXPECT_LT(std::fabs(*row.figures.dopplerHz), 2000.0);
+            EXPECT_NE(t.doppler, "\xe2\x80\x93");
+            continue;
+        }
+        EXPECT_EQ(row.figures.crossing, Crossing::NoMotion);
+        EXPECT_FALSE(row.figures.dopplerHz);
+        EXPECT_EQ(t.crossing, "\xe2\x80\x93");
+        EXPECT_EQ(t.doppler, "\xe2\x80\x93");
+        EXPECT_NE(t.spoken.find("motion unknown"), std::string::npos) << t.spoken;
+    }
 }
 
 // A crowded poll is shared between two threads: every row still holds its own
@@ -319,6 +361,77 @@ TEST(PathWatch, TheServiceBoxFollowsThePathAndItsKeys)
         EXPECT_FALSE(watch.ServiceBox(own)) << c.problem;
         EXPECT_EQ(watch.StatusText(), pathLine + c.problem);
     }
+}
+
+// The budget rides on the path: on with a frequency and usable keys, each
+// aircraft seen from both ends then carries its link; an unusable key or no
+// frequency turns it off with the reason, and the path goes on as before.
+TEST(PathWatch, TheBudgetIsOnOnlyWithAFrequencyAndUsableKeys)
+{
+    const StationState st = Munich();
+    const double now = 1'700'000'000;
+    std::vector<AircraftRecord> aircraft = {
+        Moving(Aircraft(1, 50.3, 12.2, 11000, st), now, 230, 100),
+        Moving(Aircraft(2, 50.1, 12.0, 11000, st), now, 230, 15),
+        Moving(Aircraft(3, 48.2, 11.1, 1500, st), now, 120, 270),
+    };
+    aircraft[0].category = EmitterCategory::Heavy;
+    PathWatch watch;
+    watch.Configure(kBerlin);
+    watch.Update(st, aircraft, now);
+    ASSERT_TRUE(watch.BudgetOn());
+    EXPECT_EQ(watch.BudgetStatusText(), "");
+    ASSERT_TRUE(watch.FiguresOf(1)->link);
+    EXPECT_TRUE(watch.FiguresOf(1)->link->sizeKnown);
+    ASSERT_TRUE(watch.FiguresOf(2)->link);
+    EXPECT_FALSE(watch.FiguresOf(2)->link->sizeKnown); // no category: RcsDbsm
+    EXPECT_FALSE(watch.FiguresOf(3)->link);            // seen from one end only
+    EXPECT_EQ(watch.Rule(), RankRule::View);
+
+    BudgetSettings margin;
+    margin.pathRank = "margin";
+    watch.ConfigureBudget(margin);
+    watch.Update(st, aircraft, now);
+    EXPECT_EQ(watch.Rule(), RankRule::Margin);
+    ASSERT_EQ(watch.Ranked().size(), 2u);
+    EXPECT_EQ(watch.Ranked().front().aircraft.number, 1); // the heavy, 10 dB over RcsDbsm's 20
+
+    const struct {
+        PathSettings path;
+        BudgetSettings budget;
+        const char* status;
+    } off[] = {
+        {{"JO62QM", "40", "0.0", "0", "0"}, margin,
+         "The link budget needs a frequency. The link budget is off; the path itself still works."},
+        {kBerlin, [] { BudgetSettings b; b.pathRank = "margin"; b.bandwidthHz = "0"; return b; }(),
+         "Bandwidth \"0\" must be a number of Hz above 0 up to 1000000. The link budget is off; the path itself "
+         "still works."},
+        {kBerlin, [] { BudgetSettings b; b.txPowerW = "1e12"; return b; }(),
+         "Transmitter power \"1e12\" must be a number of watts above 0 up to 100000. The link budget is off; the "
+         "path itself still works."},
+    };
+    for (const auto& c : off) {
+        SCOPED_TRACE(c.status);
+        watch.Configure(c.path);
+        watch.ConfigureBudget(c.budget);
+        watch.Update(st, aircraft, now);
+        EXPECT_TRUE(watch.On());
+        EXPECT_FALSE(watch.BudgetOn());
+        EXPECT_EQ(watch.BudgetStatusText(), c.status);
+        // A key's fault shows on the path's own line too, after its length.
+        const bool fault = c.path.frequencyMHz != "0";
+        EXPECT_EQ(watch.StatusText().find(c.status) != std::string::npos, fault) << watch.StatusText();
+        EXPECT_EQ(watch.StatusText().rfind("DX JO62QM: ", 0), 0u) << watch.StatusText();
+        EXPECT_EQ(watch.Rule(), RankRule::View);
+        EXPECT_EQ(watch.Ranked().size(), 2u);
+        EXPECT_FALSE(watch.FiguresOf(1)->link);
+    }
+    // No path, no budget line: the path's own line says why.
+    watch.Configure(PathSettings{});
+    watch.ConfigureBudget(margin);
+    watch.Update(st, aircraft, now);
+    EXPECT_FALSE(watch.BudgetOn());
+    EXPECT_EQ(watch.BudgetStatusText(), "");
 }
 
 } // namespace

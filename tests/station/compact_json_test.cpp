@@ -29,6 +29,11 @@ TEST_P(CompactedJsonTable, RemovesBlanksOutsideStringsOnly)
     if (compact) {
         EXPECT_EQ(CompactedJson(*compact), std::nullopt) << *compact;
     }
+    // In the text's own buffer, the same; a text read as it stands is left
+    // as it was.
+    std::string inPlace = c.text;
+    EXPECT_EQ(CompactJsonInPlace(inPlace), c.compact.has_value());
+    EXPECT_EQ(inPlace, c.compact.value_or(c.text));
 }
 
 INSTANTIATE_TEST_SUITE_P(

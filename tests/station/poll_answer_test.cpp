@@ -308,8 +308,10 @@ TEST(ReadAnswer, KeepsARecordPerListedLine)
     EXPECT_EQ(window.tracks[3], Track(4, "THY7LK", "120.3", " 2.0", "173.2", "45.2", "12.9", "9000"));
 }
 
-// A null motion value leaves just that value unknown, and the lines as they were.
-TEST(ReadAnswer, KeepsNullMotionValuesUnknown)
+// A null motion value leaves just that value unknown, and the lines as they
+// were. Motion past any aircraft's (1e99 m/s) is an answer's fault: all of it
+// is unknown, and the aircraft and its line stay.
+TEST(ReadAnswer, KeepsNullAndImplausibleMotionUnknown)
 {
     const struct {
         const char* from;
@@ -320,6 +322,11 @@ TEST(ReadAnswer, KeepsNullMotionValuesUnknown)
         {",230.1,45.2,0,", ",null,45.2,0,", true, false, true, true},
         {",230.1,45.2,0,", ",230.1,null,0,", true, true, false, true},
         {",230.1,45.2,0,", ",230.1,45.2,null,", true, true, true, false},
+        {",230.1,45.2,0,", ",1e99,45.2,0,", true, false, false, false},
+        {",230.1,45.2,0,", ",-2000.5,45.2,0,", true, false, false, false},
+        {",230.1,45.2,0,", ",230.1,1e99,0,", true, false, false, false},
+        {",230.1,45.2,0,", ",230.1,45.2,-1e99,", true, false, false, false},
+        {",230.1,45.2,0,", ",230.1,45.2,500.5,", true, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
@@ -340,6 +347,51 @@ TEST(ReadAnswer, KeepsNullMotionValuesUnknown)
         EXPECT_DOUBLE_EQ(r.latitude, 46.5);
         ASSERT_EQ(window.tracks.size(), 1u);
         EXPECT_EQ(window.tracks[0], SwissLine(1));
+    }
+}
+
+// The service's 18th value is the size class, sent with extended=1. Only a
+// vector of exactly 18 values has one; the lines stay as they were.
+TEST(ReadAnswer, ReadsTheSizeClassFromThe18thValue)
+{
+    const struct {
+        const char* tail; // after position_source
+        EmitterCategory category;
+    } cases[] = {
+        {"", EmitterCategory::Unknown}, // 17 values
+        {",4", EmitterCategory::Large},
+        {",6", EmitterCategory::Heavy},
+        {",2", EmitterCategory::Light},
+        {",8", EmitterCategory::Rotorcraft},
+        {",16", EmitterCategory::SurfaceVehicle},
+        {",0", EmitterCategory::Unknown},
+        {",1", EmitterCategory::Unknown},
+        {",21", EmitterCategory::Unknown},
+        {",-3", EmitterCategory::Unknown},
+        {",4.5", EmitterCategory::Unknown},
+        {",null", EmitterCategory::Unknown},
+        {",\"6\"", EmitterCategory::Unknown},
+        {",\"6,4\"", EmitterCategory::Unknown}, // a comma inside a string is no value's end
+        {",6,4", EmitterCategory::Unknown},      // 19 values: not the service's layout
+        {",1e400", EmitterCategory::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        std::string answer = AnswerJson({kSwiss, kGerman});
+        // The first vector ends in ",false,0]".
+        const std::size_t end = answer.find(",false,0]");
+        ASSERT_NE(end, std::string::npos);
+        answer.insert(end + 8, c.tail);
+        FakeWindow window;
+        Station station(window);
+        PlaceObserver(station.state);
+        ReadAnswer(station, {answer});
+        ASSERT_EQ(station.aircraft.size(), 2u);
+        EXPECT_EQ(station.aircraft[0].category, c.category);
+        EXPECT_EQ(station.aircraft[1].category, EmitterCategory::Unknown);
+        ASSERT_EQ(window.tracks.size(), 2u);
+        EXPECT_EQ(window.tracks[0], SwissLine(1));
+        EXPECT_DOUBLE_EQ(station.aircraft[0].altitude, 10000);
     }
 }
 

@@ -41,6 +41,10 @@ struct ProgramRun {
     Station station{window};
 };
 
+// The link budget's keys at their defaults, last in every file written.
+const std::string kBudgetDefaultLines = "TxPowerW=100\nAntGainDbi=15\nDxAntGainDbi=15\nNoiseFigureDb=2\nBandwidthHz=2500\n"
+                                        "RequiredSnrDb=0\nLinkLossDb=3\nRcsDbsm=20\nPathRank=view\n";
+
 const std::string kDefaultFile = "[Avistrel]\n"
                                  "Add=https://opensky-network.org/api/states/all?\n"
                                  "Qth_Lat=46.0000\n"
@@ -66,10 +70,11 @@ const std::string kDefaultFile = "[Avistrel]\n"
                                  "PathMinEl=0.0\n"
                                  "FrequencyMHz=0\n"
                                  "AutoFollow=0\n"
-                                 "Receiver=\n"
-                                 "ServiceSeconds=0\n"
-                                 "PathBox=0\n"
-                                 "PathLeadMinutes=10\n";
+                                 "Horizon=\n"
+                                 "DxHorizon=\n"
+                                 "PathRefraction=1\n" +
+                                 kBudgetDefaultLines +
+                                 "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n";
 
 // Each test runs in a fresh current directory of its own.
 class SettingsFileTest : public ::testing::Test {

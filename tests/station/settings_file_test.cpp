@@ -78,6 +78,10 @@ TEST_F(SettingsFileTest, CloseStoresTheValuesNotTheFieldTexts)
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
                           "AutoFollow=0\n"
+                          "Horizon=\n"
+                          "DxHorizon=\n"
+                          "PathRefraction=1\n" +
+                          kBudgetDefaultLines +
                           "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n");
 
     ProgramRun next;
@@ -213,6 +217,18 @@ TEST_F(SettingsFileTest, WindowsFileReadsAndKeepsItsOtherContent)
                           "PathMinEl=0.0\r\n"
                           "FrequencyMHz=0\r\n"
                           "AutoFollow=0\r\n"
+                          "Horizon=\r\n"
+                          "DxHorizon=\r\n"
+                          "PathRefraction=1\r\n"
+                          "TxPowerW=100\r\n"
+                          "AntGainDbi=15\r\n"
+                          "DxAntGainDbi=15\r\n"
+                          "NoiseFigureDb=2\r\n"
+                          "BandwidthHz=2500\r\n"
+                          "RequiredSnrDb=0\r\n"
+                          "LinkLossDb=3\r\n"
+                          "RcsDbsm=20\r\n"
+                          "PathRank=view\r\n"
                           "Receiver=\r\nServiceSeconds=0\r\nPathBox=0\r\nPathLeadMinutes=10\r\n"
                           "\r\n"
                           "[Log]\r\n"
@@ -258,6 +274,10 @@ TEST_F(SettingsFileTest, RotatorKeysKeepTheirTexts)
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
                           "AutoFollow=0\n"
+                          "Horizon=\n"
+                          "DxHorizon=\n"
+                          "PathRefraction=1\n" +
+                          kBudgetDefaultLines +
                           "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n");
 }
 
@@ -320,6 +340,10 @@ TEST_F(SettingsFileTest, PredictKeysKeepTheirTexts)
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
                           "AutoFollow=0\n"
+                          "Horizon=\n"
+                          "DxHorizon=\n"
+                          "PathRefraction=1\n" +
+                          kBudgetDefaultLines +
                           "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n");
 }
 
@@ -343,8 +367,10 @@ TEST_F(SettingsFileTest, WindowGeometryComesAfterTheOlderKeys)
     IniFileSchreiben(run.station);
     const std::string fresh = Contents();
     EXPECT_TRUE(fresh.ends_with("PredictMaxSeconds=30\nWindowGeometry=30,40,900,500\nDxLoc=\nDxAlt=0\n"
-                                "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\n"
-                          "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n"))
+                                "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\nHorizon=\nDxHorizon=\nPathRefraction=1\n"
+                                "TxPowerW=100\nAntGainDbi=15\nDxAntGainDbi=15\n"
+                                "NoiseFigureDb=2\nBandwidthHz=2500\nRequiredSnrDb=0\nLinkLossDb=3\nRcsDbsm=20\nPathRank=view\n"
+                                "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n"))
         << fresh;
 }
 
@@ -401,6 +427,10 @@ TEST_F(SettingsFileTest, ServiceKeys)
                           "PathMinEl=0.0\n"
                           "FrequencyMHz=0\n"
                           "AutoFollow=0\n"
+                          "Horizon=\n"
+                          "DxHorizon=\n"
+                          "PathRefraction=1\n" +
+                          kBudgetDefaultLines +
                           "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n");
     }
     // A bad poll interval does not hide a bad locator's message.

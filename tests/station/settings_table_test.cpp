@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "budget_settings.h"
 #include "path_settings.h"
 #include "predict_settings.h"
 #include "rotator_settings.h"
@@ -68,6 +69,9 @@ TEST_F(SettingsKeysFileTest, EveryKeyIsWrittenInItsPlace)
         {"PathMinEl", [](Station& s) { Text(s, "PathMinEl") = "2.5\xb0"; }, "PathMinEl=2.5\xb0"},
         {"FrequencyMHz", [](Station& s) { Text(s, "FrequencyMHz") = "144.360"; }, "FrequencyMHz=144.360"},
         {"AutoFollow", [](Station& s) { Text(s, "AutoFollow") = " 1"; }, "AutoFollow=\" 1\""},
+        {"TxPowerW", [](Station& s) { Text(s, "TxPowerW") = "1e3"; }, "TxPowerW=1e3"},
+        {"RequiredSnrDb", [](Station& s) { Text(s, "RequiredSnrDb") = "-21"; }, "RequiredSnrDb=-21"},
+        {"PathRank", [](Station& s) { Text(s, "PathRank") = "margin"; }, "PathRank=margin"},
         {"Receiver", [](Station& s) { Text(s, "Receiver") = "file:///run/readsb/aircraft.json"; },
          "Receiver=file:///run/readsb/aircraft.json"},
         {"ServiceSeconds", [](Station& s) { Text(s, "ServiceSeconds") = "30"; }, "ServiceSeconds=30"},
@@ -92,7 +96,7 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
     const struct {
         const char* name;
         std::function<void(Station&)> set;
-        const char* file;
+        std::string file;
     } cases[] = {
         {"a",
          [](Station& s) {
@@ -107,7 +111,9 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
              StoreRotatorSettings(s.settings, {"127.0.0.1:4533", "5.5", "2.0", "rotor.example:4600"});
              StoreSkySettings(s.settings, {"1", "10,20,640,480", "30"});
              StorePredictSettings(s.settings, {"0", "45"});
-             StorePathSettings(s.settings, {"JO62QM", "35", "1.5", "144.360", "1"});
+             StorePathSettings(s.settings,
+                               {"JO62QM", "35", "1.5", "144.360", "1", "alps.hrz", "C:\\hz\\dx.hrz", "4/3"});
+             StoreBudgetSettings(s.settings, {"400", "17.5", "12", "0.8", "50", "-24", "2", "18", "margin"});
          },
          "[Avistrel]\n"
          "Add=https://example.org/api/states/all?note=caf\xe9&\n"
@@ -133,10 +139,19 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
          "PathMinEl=1.5\n"
          "FrequencyMHz=144.360\n"
          "AutoFollow=1\n"
-         "Receiver=\n"
-         "ServiceSeconds=0\n"
-         "PathBox=0\n"
-         "PathLeadMinutes=10\n"},
+         "Horizon=alps.hrz\n"
+         "DxHorizon=C:\\hz\\dx.hrz\n"
+         "PathRefraction=4/3\n"
+         "TxPowerW=400\n"
+         "AntGainDbi=17.5\n"
+         "DxAntGainDbi=12\n"
+         "NoiseFigureDb=0.8\n"
+         "BandwidthHz=50\n"
+         "RequiredSnrDb=-24\n"
+         "LinkLossDb=2\n"
+         "RcsDbsm=18\n"
+         "PathRank=margin\n"
+         "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n"},
         {"b",
          [](Station& s) {
              s.state.QueryBase = "http://127.0.0.1:8080/states?a=b;c=d&";
@@ -176,10 +191,11 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
          "PathMinEl=0.0\n"
          "FrequencyMHz=0\n"
          "AutoFollow=0\n"
-         "Receiver=\n"
-         "ServiceSeconds=0\n"
-         "PathBox=0\n"
-         "PathLeadMinutes=10\n"},
+         "Horizon=\n"
+         "DxHorizon=\n"
+         "PathRefraction=1\n" +
+         kBudgetDefaultLines +
+         "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -328,4 +328,61 @@ TEST_F(CredentialsCommandLine, HelpAndVersion)
     EXPECT_THAT(run.err, HasSubstr("Missing value"));
 }
 
+// Odd command lines against a stored account: each ends with its exit code
+// and texts, and only --forget-credentials removes the account. In order:
+// the last rows forget.
+TEST_F(CredentialsCommandLine, OddCommandLinesLeaveTheStoreAlone)
+{
+    StartKeyring();
+    ASSERT_EQ(Avistrel({QStringLiteral("--import-credentials"), credentialsFile}).exitCode, 0);
+    const QString notJson = home.filePath(QStringLiteral("not.json"));
+    Write(notJson, "[1]");
+    const std::string version = std::string("Avistrel ") + AVISTREL_VERSION + "\n";
+    const auto after = [](const char* word) {
+        return std::string("Avistrel: '") + word + "' follows '--', which ends the options; Avistrel takes no "
+                                                   "other arguments\n";
+    };
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        std::string out; // "Usage:" stands for the help
+        std::string err;
+        bool storedAfter;
+    } rows[] = {
+        {{"--", "--help"}, 1, "", after("--help"), true},
+        {{"--", "--forget-credentials"}, 1, "", after("--forget-credentials"), true},
+        {{"--forget-credentials", "--", "--help"}, 1, "", after("--help"), true},
+        {{"--forget-credentials", "--", ""}, 1, "", after(""), true},
+        {{"--version", "---"}, 1, "", "Unknown option '-'.\n", true},
+        {{"--forget-credentials", "--="}, 1, "", "Unknown option '--='.\n", true},
+        {{"--version", "-"}, 0, version, "", true},
+        {{"--version", ""}, 0, version, "", true},
+        {{"--version", "--version"}, 0, version, "", true},
+        {{"-v", "-v"}, 0, version, "", true},
+        {{"--help", "--help"}, 0, "Usage:", "", true},
+        {{"-h", "-h", "--version"}, 0, version, "", true},
+        {{"--config-home", "--config-home", "--version"}, 0, version, "", true},
+        {{"--import-credentials", credentialsFile, "--import-credentials", notJson}, 1, "",
+         "Avistrel: not a credentials file: it is not a JSON object; nothing stored\n", true},
+        {{"--import-credentials", credentialsFile, "--forget-credentials", "--forget-credentials"}, 2, "",
+         "Avistrel: --import-credentials and --forget-credentials exclude each other\n", true},
+        {{"--forget-credentials", "--forget-credentials", "--"}, 0,
+         "Avistrel: removed the credentials from the secret store\n",
+         "Avistrel: waiting for the secret store; it may ask to be unlocked\n", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.arguments.join(QStringLiteral("|")).toStdString());
+        const ProgramRun run = Avistrel(row.arguments);
+        EXPECT_EQ(run.exitCode, row.exitCode);
+        if (row.out == "Usage:")
+            EXPECT_EQ(run.out.rfind("Usage: ", 0), 0u) << run.out;
+        else
+            EXPECT_EQ(run.out, row.out);
+        EXPECT_EQ(run.err, row.err);
+        const SecretStore::Result stored = Load();
+        EXPECT_EQ(stored.outcome, row.storedAfter ? SecretStore::Outcome::Done : SecretStore::Outcome::NotFound)
+            << stored.message;
+    }
+}
+
 } // namespace

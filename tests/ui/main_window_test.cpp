@@ -199,9 +199,15 @@ private slots:
                                    "WindowGeometry=294,265,687,371",
                                    "DxLoc=",           "DxAlt=0",
                                    "PathMinEl=0.0",    "FrequencyMHz=0",
-                                   "AutoFollow=0",     "Receiver=",
-                                   "ServiceSeconds=0", "PathBox=0",
-                                   "PathLeadMinutes=10"};
+                                   "AutoFollow=0",     "Horizon=",
+                                   "DxHorizon=",       "PathRefraction=1",
+                                   "TxPowerW=100",
+                                   "AntGainDbi=15",    "DxAntGainDbi=15",
+                                   "NoiseFigureDb=2",  "BandwidthHz=2500",
+                                   "RequiredSnrDb=0",  "LinkLossDb=3",
+                                   "RcsDbsm=20",       "PathRank=view",
+                                   "Receiver=",         "ServiceSeconds=0",
+                                   "PathBox=0",        "PathLeadMinutes=10"};
         QCOMPARE(SplitLines(text.toStdString()), expected);
     }
 
@@ -425,7 +431,8 @@ private slots:
         QStringList entries;
         for (const QAction* action : menu->actions())
             entries << action->text();
-        QCOMPARE(entries, QStringList({"&Account...", "&Rotator...", "&Sky view\tF2", "&DX station...", "&Path\tF3"}));
+        QCOMPARE(entries, QStringList({"&Account...", "&Rotator...", "&Sky view\tF2", "&DX station...",
+                                       "&Link budget...", "&Path\tF3"}));
 
         session.Child("Edit7")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -619,7 +626,9 @@ private slots:
             ini = file.readAll();
         }
         QVERIFY2(ini.endsWith("\nPredictMaxSeconds=30\nWindowGeometry=120,140,900,520\nDxLoc=\nDxAlt=0\n"
-                              "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\n"
+                              "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\nHorizon=\nDxHorizon=\nPathRefraction=1\n"
+                              "TxPowerW=100\nAntGainDbi=15\nDxAntGainDbi=15\n"
+                              "NoiseFigureDb=2\nBandwidthHz=2500\nRequiredSnrDb=0\nLinkLossDb=3\nRcsDbsm=20\nPathRank=view\n"
                               "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n"),
                  ini.constData());
 

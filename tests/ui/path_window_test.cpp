@@ -2,12 +2,15 @@
 // loopback: the "Path" window lists the aircraft both stations see, best
 // first, and chooses as the track-number field does; the sky view marks
 // them; the DX station's dialog keeps what was typed and says why a value
-// cannot be used; auto-follow chooses after a poll.
+// cannot be used; auto-follow chooses after a poll; a horizon profile hides
+// what stands behind it from the list, from auto-follow and in the sky.
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -18,6 +21,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "budget_dialog.h"
+#include "margin_shade.h"
 #include "path_dialog.h"
 #include "path_link.h"
 #include "path_text.h"
@@ -174,14 +179,18 @@ private slots:
         // motion last; the one only the own station sees not at all.
         QCOMPARE(ListedNumbers(path), (std::vector<int>{1, 2, 3}));
         QAbstractItemModel& model = *path.list().model();
-        QCOMPARE(model.columnCount(), 8);
+        QCOMPARE(model.columnCount(), 10);
         for (int column = 0; column < model.columnCount(); ++column)
             QCOMPARE(model.headerData(column, Qt::Horizontal).toString(), QLatin1String(kPathColumns[column]));
         QCOMPARE(Cell(path, 0, 0), QStringLiteral("AAA111"));
         QVERIFY(SecondsOf(Cell(path, 0, 6)) > SecondsOf(Cell(path, 1, 6)) + 60);
         QVERIFY2(Cell(path, 0, 7).endsWith(QStringLiteral(" Hz")), qPrintable(Cell(path, 0, 7)));
-        for (int column : {5, 6, 7})
+        for (int column : {5, 6, 7, 8})
             QCOMPARE(Cell(path, 2, column), QStringLiteral("\u2013"));
+        // The budget needs no motion: S/N of every row, an airliner's size known.
+        for (int row = 0; row < 3; ++row)
+            QVERIFY2(Cell(path, row, 9).endsWith(QStringLiteral(" dB")), qPrintable(Cell(path, row, 9)));
+        QVERIFY2(Cell(path, 0, 8).endsWith(QStringLiteral(" Hz/s")), qPrintable(Cell(path, 0, 8)));
 
         // A screen reader reads each row as its sentence.
         // A reader asks once the list is laid out.
@@ -423,7 +432,7 @@ private slots:
             QTest::keyClick(dialog->findChild<QLineEdit*>("PathFrequency"), Qt::Key_Enter);
             QTRY_VERIFY(!session.form->path().dialog());
             QVERIFY2(path.statusText().startsWith(QStringLiteral("DX JO62QN: ")), qPrintable(path.statusText()));
-            QCOMPARE(path.list().model()->columnCount(), 8);
+            QCOMPARE(path.list().model()->columnCount(), 10);
 
             QVERIFY(session.form->close());
             QFile file(session.Path("Avistrel.ini"));
@@ -432,6 +441,149 @@ private slots:
         }
         for (const char* line : {"DxLoc=jo62qn", "DxAlt=120", "PathMinEl=1.5", "FrequencyMHz=432.2", "AutoFollow=1"})
             QVERIFY2(ini.contains(QStringLiteral("\r\n%1\r\n").arg(QLatin1String(line))), qPrintable(ini));
+    }
+
+    // With PathRank=margin a heavy along the path comes before a light one
+    // crossing it, auto-follow takes it, and the sky rings show the margins.
+    void theMarginOrdersTheRowsAndShadesTheRings()
+    {
+        ReadsbAircraft light = Across();
+        light.Set("category", "\"A1\"");
+        ReadsbAircraft heavy = Along();
+        heavy.Set("category", "\"A5\"");
+        ReadsbAircraft unknown = Unmoving();
+        unknown.Drop("category");
+        Serve({light, heavy, unknown, OwnEndOnly()});
+        WindowSession session(PathSettingsFor(
+            *receiver, "FrequencyMHz=144\r\nAutoFollow=1\r\nPathRank=margin\r\nRequiredSnrDb=-24\r\n"));
+        QVERIFY(session.Show());
+        session.Click("Memo1");
+        QVERIFY(OpenPath(session));
+        QVERIFY(OpenSky(session));
+        PathWindow& path = PathOf(session);
+
+        QCOMPARE(ListedNumbers(path), (std::vector<int>{2, 3, 1}));
+        QVERIFY2(session.Published().rfind("BBB222/", 0) == 0, session.Published().c_str());
+        QVERIFY2(Cell(path, 1, 9).endsWith(QStringLiteral(" dB, size unknown")), qPrintable(Cell(path, 1, 9)));
+        const std::vector<PathRow>& ranked = session.form->path().watch().Ranked();
+        QCOMPARE(ranked.size(), std::size_t{3});
+        QVERIFY(ranked[0].figures.link->marginDb > ranked[2].figures.link->marginDb + 20);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&path.list());
+        QTRY_VERIFY(path.list().visualRect(path.list().model()->index(0, 0)).isValid());
+        const QString spoken = list->tableInterface()->cellAt(0, 0)->text(QAccessible::Name);
+        QVERIFY2(spoken.contains(QStringLiteral(", S/N ")) && spoken.contains(QStringLiteral(" dB, margin ")) &&
+                     spoken.contains(QStringLiteral(" Hz per second")),
+                 qPrintable(spoken));
+
+        SkyView& sky = SkyOf(session);
+        QTRY_VERIFY(sky.marginLegendShown());
+        QVERIFY2(sky.accessibleDescription().contains(QString::fromStdString(MarginLegendSentence())),
+                 qPrintable(sky.accessibleDescription()));
+        for (const PathRow& row : ranked) {
+            const MarginShadeStyle& style = StyleOf(*ShadeOf(row.figures));
+            QCOMPARE(sky.ringColour(row.aircraft.number), QColor(style.red, style.green, style.blue));
+        }
+        QVERIFY(sky.ringColour(2) != sky.ringColour(1)); // heavy and light not alike
+
+        // Without a frequency: no budget, today's order, rings in the DX colour.
+        TriggerMenuEntry(session, QStringLiteral("&DX station..."));
+        PathDialog* dialog = session.form->path().dialog();
+        QVERIFY(dialog);
+        auto* frequency = dialog->findChild<QLineEdit*>("PathFrequency");
+        frequency->setText(QStringLiteral("0"));
+        QTest::keyClick(frequency, Qt::Key_Return);
+        QTRY_VERIFY(!session.form->path().dialog());
+        QCOMPARE(ListedNumbers(path), (std::vector<int>{1, 2, 3}));
+        QVERIFY(!sky.marginLegendShown());
+        QCOMPARE(sky.ringColour(2), sky.ringColour(1));
+    }
+
+    // The Link budget dialog from the status bar's menu, the Path window and
+    // the sky window; the keyboard alone fills it; an unusable value says
+    // why and turns the budget off, not the path; Escape changes nothing.
+    void theBudgetDialogSaysWhyAndKeepsThePath()
+    {
+        QString ini;
+        {
+            WindowSession session(PathSettingsFor(*receiver, "FrequencyMHz=432\r\n"));
+            QVERIFY(session.Show());
+            session.Click("Memo1");
+            QVERIFY(OpenPath(session));
+            PathWindow& path = PathOf(session);
+            QCOMPARE(path.rowCount(), 3);
+
+            TriggerMenuEntry(session, QStringLiteral("&Link budget..."));
+            BudgetDialog* dialog = session.form->path().budgetDialog();
+            QVERIFY(dialog);
+            QTRY_VERIFY(QTest::qWaitForWindowActive(dialog));
+            QVERIFY2(dialog->StatusText().startsWith(QStringLiteral("At 432.000 MHz: noise -168.0 dBW;")),
+                     qPrintable(dialog->StatusText()));
+            const struct {
+                Qt::Key mnemonic;
+                const char* field;
+                const char* typed;
+            } fields[] = {{Qt::Key_P, "BudgetPower", "400"},       {Qt::Key_G, "BudgetGain", "17.5"},
+                          {Qt::Key_X, "BudgetDxGain", "12"},       {Qt::Key_N, "BudgetNoiseFigure", "1"},
+                          {Qt::Key_B, "BudgetBandwidth", "2500"},  {Qt::Key_R, "BudgetRequiredSnr", "-21"},
+                          {Qt::Key_L, "BudgetLoss", "2"},          {Qt::Key_C, "BudgetCrossSection", "18"}};
+            for (const auto& f : fields) {
+                QTest::keyClick(QApplication::focusWidget(), f.mnemonic, Qt::AltModifier);
+                QTRY_COMPARE(QApplication::focusWidget(), dialog->findChild<QLineEdit*>(f.field));
+                static_cast<QLineEdit*>(QApplication::focusWidget())->selectAll();
+                QTest::keyClicks(QApplication::focusWidget(), QLatin1String(f.typed));
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+            auto* order = dialog->findChild<QComboBox*>("BudgetOrder");
+            QTRY_COMPARE(QApplication::focusWidget(), order);
+            order->setCurrentIndex(order->findData(QStringLiteral("margin")));
+            QTest::keyClick(order, Qt::Key_Enter);
+            QTRY_VERIFY(!session.form->path().budgetDialog());
+            QCOMPARE(session.form->path().watch().Rule(), RankRule::Margin);
+
+            // From the Path window: an unusable value, with its reason.
+            QTest::mouseClick(path.findChild<QPushButton*>("PathBudget"), Qt::LeftButton);
+            dialog = session.form->path().budgetDialog();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->parentWidget(), &path);
+            auto* bandwidth = dialog->findChild<QLineEdit*>("BudgetBandwidth");
+            bandwidth->selectAll();
+            QTest::keyClicks(bandwidth, QStringLiteral("0"));
+            const QString why = QStringLiteral("Bandwidth \"0\" must be a number of Hz above 0 up to 1000000. "
+                                               "The link budget is off; the path itself still works.");
+            QCOMPARE(dialog->StatusText(), why);
+            QTest::keyClick(bandwidth, Qt::Key_Return);
+            QTRY_VERIFY(!session.form->path().budgetDialog());
+            QVERIFY2(path.statusText().startsWith(QStringLiteral("DX JO62QM: ")) && path.statusText().endsWith(why),
+                     qPrintable(path.statusText()));
+            QCOMPARE(path.rowCount(), 3);
+            QCOMPARE(Cell(path, 0, 9), QStringLiteral("\u2013"));
+            QCOMPARE(session.form->path().watch().Rule(), RankRule::View);
+
+            // From the sky window, Escape keeps what was there.
+            QVERIFY(OpenSky(session));
+            SkyWindow& skyWindow = session.form->sky().window();
+            QTest::mouseClick(skyWindow.findChild<QPushButton*>("SkyBudget"), Qt::LeftButton);
+            dialog = session.form->path().budgetDialog();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->parentWidget(), &skyWindow);
+            QTRY_VERIFY(QTest::qWaitForWindowActive(dialog));
+            bandwidth = dialog->findChild<QLineEdit*>("BudgetBandwidth");
+            QCOMPARE(bandwidth->text(), QStringLiteral("0"));
+            bandwidth->setText(QStringLiteral("50"));
+            QTest::keyClick(bandwidth, Qt::Key_Escape);
+            QTRY_VERIFY(!session.form->path().budgetDialog());
+            QCOMPARE(LoadBudgetSettings(session.form->station().settings).bandwidthHz, std::string("0"));
+
+            QVERIFY(session.form->close());
+            QFile file(session.Path("Avistrel.ini"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            ini = QString::fromLatin1(file.readAll());
+        }
+        // After the path's keys, in their order.
+        QVERIFY2(ini.contains(QStringLiteral("AutoFollow=0\r\nTxPowerW=400\r\nAntGainDbi=17.5\r\nDxAntGainDbi=12\r\n"
+                                             "NoiseFigureDb=1\r\nBandwidthHz=0\r\nRequiredSnrDb=-21\r\n"
+                                             "LinkLossDb=2\r\nRcsDbsm=18\r\nPathRank=margin\r\n")),
+                 qPrintable(ini));
     }
 
     void autoFollowChoosesTheBestAndMovesOnWhenItLeavesCommonView()
@@ -481,6 +633,119 @@ private slots:
         QCOMPARE(trackNr->text(), QStringLiteral("3"));
         QCOMPARE(session.form->path().watch().Ranked().size(), std::size_t{0});
         QCOMPARE(session.Published(), std::string(kResetValue));
+    }
+
+    // A narrow peak at 17.4 degrees hides AAA111 (at 17.42 from the own
+    // station), the best of the path without it, and nothing else.
+    void aProfileHidesTheBestAircraftFromTheListAndFromAutoFollow()
+    {
+        WindowSession session(PathSettingsFor(*receiver, "AutoFollow=1\r\nHorizon=peak.hrz\r\n"));
+        {
+            QFile peak(session.Path("peak.hrz"));
+            QVERIFY(peak.open(QIODevice::WriteOnly));
+            peak.write("# a mast on the ridge\nazimuth;elevation\n0;0\n16.8;0\n17.4;4\n18.0;0\n");
+        }
+        QVERIFY(session.Show());
+        QVERIFY(OpenPath(session));
+        PathWindow& path = PathOf(session);
+        // Data requests on: a poll, auto-follow's choice and its poll.
+        session.Click("Memo1");
+        QCOMPARE(Polls(), std::size_t{2});
+        // Listed: the other two the DX also sees; followed: the best of them.
+        QCOMPARE(session.Lines("Memo2").size(), 4);
+        QCOMPARE(path.rowCount(), 2);
+        for (int row = 0; row < path.rowCount(); ++row)
+            QVERIFY(Cell(path, row, 0) != QStringLiteral("AAA111"));
+        QCOMPARE(Cell(path, 0, 0), QStringLiteral("BBB222"));
+        QCOMPARE(session.Child<QLineEdit>("Edit7")->text(), QStringLiteral("2"));
+        QVERIFY2(session.Published().rfind("BBB222/", 0) == 0, session.Published().c_str());
+        QVERIFY2(path.statusText().endsWith(QStringLiteral(". Horizon: peak.hrz. DX horizon: none.")),
+                 qPrintable(path.statusText()));
+
+        // The sky: the silhouette, and the hidden one dimmed.
+        QVERIFY(OpenSky(session));
+        SkyView& sky = SkyOf(session);
+        QVERIFY(sky.horizon().size() > 360);
+        for (int i = 0; i < sky.count(); ++i)
+            QCOMPARE(sky.aircraftAt(i).hidden, sky.aircraftAt(i).callSign == QStringLiteral("AAA111"));
+
+        // The file spoilt while running: read again at the next poll, the
+        // path falls back to the lowest elevation and says why; AAA111 is
+        // back in the list, and the followed one, still seen, stays.
+        {
+            QFile peak(session.Path("peak.hrz"));
+            QVERIFY(peak.open(QIODevice::WriteOnly));
+            peak.write("0;0\n16.8;0\n17.4;x\n18.0;0\n");
+        }
+        QFile(session.Path("peak.hrz")).setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                                     QFileDevice::FileModificationTime);
+        Poll(session);
+        QCOMPARE(path.rowCount(), 3);
+        QCOMPARE(Cell(path, 0, 0), QStringLiteral("AAA111"));
+        QVERIFY2(path.statusText().endsWith(QStringLiteral(
+                     ". Horizon file \"peak.hrz\", line 3: \"x\" is not an elevation. Your end counts the lowest "
+                     "elevation alone. DX horizon: none.")),
+                 qPrintable(path.statusText()));
+        QVERIFY2(session.Published().rfind("BBB222/", 0) == 0, session.Published().c_str());
+        QTRY_VERIFY(sky.horizon().empty());
+    }
+
+    // The dialog's horizon fields: reached by their mnemonics, each with its
+    // summary under the path's line, kept at OK.
+    void theDialogSummarisesEachHorizon()
+    {
+        QString ini;
+        {
+            WindowSession session(PathSettingsFor(*receiver));
+            {
+                QFile file(session.Path("ridge.txt"));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("0 1\n90 2.5\n192 8.4\n270 3\n");
+            }
+            QVERIFY(session.Show());
+            session.Click("Memo1");
+            QVERIFY(OpenPath(session));
+            PathWindow& path = PathOf(session);
+            QTest::mouseClick(path.findChild<QPushButton*>("PathDxStation"), Qt::LeftButton);
+            PathDialog* dialog = session.form->path().dialog();
+            QVERIFY(dialog);
+            QTRY_VERIFY(QTest::qWaitForWindowActive(dialog));
+            const struct {
+                Qt::Key mnemonic;
+                const char* field;
+                const char* typed;
+            } fields[] = {{Qt::Key_R, "PathHorizon", "ridge.txt"},
+                          {Qt::Key_Z, "PathDxHorizon", "none.txt"},
+                          {Qt::Key_K, "PathRefraction", "4/3"}};
+            for (const auto& f : fields) {
+                auto* field = dialog->findChild<QLineEdit*>(f.field);
+                // Each label's mnemonic leads to its field.
+                bool labelled = false;
+                for (QLabel* label : dialog->findChildren<QLabel*>())
+                    labelled = labelled || (label->buddy() == field &&
+                                            QKeySequence::mnemonic(label->text()) == QKeySequence(Qt::ALT | f.mnemonic));
+                QVERIFY2(labelled, f.field);
+                field->selectAll();
+                QTest::keyClicks(field, QLatin1String(f.typed));
+            }
+            const QStringList lines = dialog->StatusText().split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), 3);
+            QVERIFY2(lines[0].startsWith(QStringLiteral("DX JO62QM: ")) &&
+                         lines[0].endsWith(QStringLiteral("Refraction k = 1.333.")),
+                     qPrintable(lines[0]));
+            QCOMPARE(lines[1], QStringLiteral("Horizon: 4 points, highest 8.4\u00B0 at 192\u00B0"));
+            QCOMPARE(lines[2], QStringLiteral("Horizon file \"none.txt\" was not found."));
+            QVERIFY(dialog->findChild<QPushButton*>("PathHorizonBrowse"));
+            QVERIFY(dialog->findChild<QPushButton*>("PathDxHorizonBrowse"));
+            QTest::keyClick(dialog->findChild<QLineEdit*>("PathRefraction"), Qt::Key_Enter);
+            QTRY_VERIFY(!session.form->path().dialog());
+            QVERIFY(session.form->close());
+            QFile file(session.Path("Avistrel.ini"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            ini = QString::fromLatin1(file.readAll());
+        }
+        QVERIFY2(ini.endsWith(QStringLiteral("\r\nHorizon=ridge.txt\r\nDxHorizon=none.txt\r\nPathRefraction=4/3\r\n")),
+                 qPrintable(ini));
     }
 };
 

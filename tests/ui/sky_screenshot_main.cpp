@@ -12,22 +12,6 @@
 #include "sky_window.h"
 #include "window_session.h"
 
-namespace {
-
-std::vector<StateVector> Traffic()
-{
-    return StateVectorsOf({
-        {"3c6589", "DLH4CK  ", "46.4123", "11.2871", "11277.6"}, {"440168", "AUA583  ", "46.9877", "11.8802", "10652.8"},
-        {"4b1805", "SWR87J  ", "46.6615", "11.5034", "11887.2"}, {"3c4b2a", "EWG9AB  ", "47.2146", "12.0911", "9448.8"},
-        {"4ca7b8", "RYR45TZ ", "46.1408", "10.7957", "11582.4"}, {"471f54", "WZZ1234 ", "46.8832", "11.0385", "10972.8"},
-        {"484506", "KLM1672 ", "47.3311", "11.6420", "11277.6"}, {"400a1b", "BAW2LF  ", "46.5002", "12.2249", "11582.4"},
-        {"39856a", "AFR82MT ", "45.1290", "9.7713", "10363.2"},  {"4ba9c1", "THY1VU  ", "47.9757", "13.6080", "11887.2"},
-        {"896474", "UAE71   ", "48.8568", "14.3346", "12192.0"}, {"06a0e1", "QTR9QC  ", "44.5981", "8.9342", "11582.4"},
-        {"4d2228", "AMC412  ", "50.1200", "16.1000", "10972.8"},
-    });
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -35,7 +19,7 @@ int main(int argc, char** argv)
     if (!HasPngArgument(argc, argv))
         return 2;
     HttpFixture server;
-    server.Serve(kStatesPath, {AnswerJson(Traffic())});
+    server.Serve(kStatesPath, {AnswerJson(SkyTraffic())});
     WindowSession session(SettingsFor(server) + "SkyOpen=1\r\nSkyGeometry=100,100,460,500\r\n");
     if (!session.Show())
         return 1;

@@ -1,5 +1,6 @@
 #include "dialog_in_code.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -88,6 +89,15 @@ void RunDialogInCode(HWND owner, const wchar_t* title, short width, short height
 {
     const DialogTemplate form(std::wstring_view(title), width, height);
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr), form.Get(), owner, proc, self);
+}
+
+std::string ControlText(HWND control)
+{
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
+    const int copied = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+    return Utf8FromWide(text);
 }
 
 HWND AddDialogControl(HWND dialog, HFONT font, const wchar_t* windowClass, const std::string& text, DWORD style,

@@ -41,6 +41,9 @@ private:
 // template; `proc` gets `self` with WM_INITDIALOG and makes the controls.
 void RunDialogInCode(HWND owner, const wchar_t* title, short width, short height, DLGPROC proc, LPARAM self);
 
+// A control's text as UTF-8.
+std::string ControlText(HWND control);
+
 // One control of such a dialog, placed in dialog units of the dialog's own
 // font, its text UTF-8.
 HWND AddDialogControl(HWND dialog, HFONT font, const wchar_t* windowClass, const std::string& text, DWORD style,

@@ -166,6 +166,10 @@ bool TForm1::Create(HINSTANCE instance, int show)
         return path_ ? path_->watch().ServiceBox(station_.state) : std::optional<BoxEdges>();
     });
     sky_->window().OnDxStation([this] { path_->OpenDialog(); });
+    sky_->window().OnBudget([this] { path_->OpenBudgetDialog(); });
+    // Beside the DX station's entry, which its indicator put there.
+    if (HMENU system = GetSystemMenu(form_, FALSE))
+        AppendMenuA(system, MF_STRING, kBudgetMenuCommand, "&Link budget...");
     ShowWindow(form_, show);
     UpdateWindow(form_);
     SetFocus(Edit1);
@@ -482,6 +486,11 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             TogglePath();
             return 0;
         }
+        if ((wParam & 0xFFF0) == kBudgetMenuCommand) {
+            if (path_)
+                path_->OpenBudgetDialog();
+            return 0;
+        }
         if (indicators_.SystemCommand(wParam))
             return 0;
         break;
@@ -651,8 +660,13 @@ void TForm1::ShowLists()
     if (path_)
         path_->Refresh();
     if (sky_) {
-        if (path_)
+        if (path_) {
             sky_->SetPath(path_->DxAzimuth(), path_->BothEnds());
+            sky_->SetHorizon(path_->HorizonOutline(), [this](double azimuth, double elevation, double distance) {
+                return path_->watch().BehindOwnHorizon(azimuth, elevation, distance);
+            });
+            sky_->SetShades(path_->Shades());
+        }
         sky_->Refresh(trackLines_.Lines());
     }
 }

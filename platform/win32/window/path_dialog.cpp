@@ -1,27 +1,21 @@
 #include "path_dialog.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
-#include "path_watch.h"
 #include "dialog_in_code.h"
+#include "horizon_text.h"
+#include "path_watch.h"
 #include "wide_text.h"
 
 namespace {
 
 std::wstring Wide(const std::string& text) { return WideFromUtf8(text).value_or(L""); }
-
-std::string Text(HWND control)
-{
-    const int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
-    const int copied = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-    return Utf8FromWide(text);
-}
 
 class PathDialog {
 public:
@@ -38,6 +32,9 @@ private:
     HWND Item(int id) const { return GetDlgItem(dialog_, id); }
     PathSettings Typed() const;
     void ShowStatus();
+    // The system's file chooser for a horizon field; the field takes the
+    // file chosen.
+    void Browse(int field, const wchar_t* title);
 
     PathSettings settings_;
     const StationState& state_;
@@ -48,11 +45,13 @@ private:
     // is neither 0 nor 1: the line below says what is wrong with it.
     bool autoFollowTouched_ = false;
     std::optional<PathSettings> choice_;
+    // Reads a horizon file again only when its name or the file changes.
+    PathWatch preview_;
 };
 
 std::optional<PathSettings> PathDialog::Run(HWND owner)
 {
-    RunDialogInCode(owner, kPathDialogTitle, 236, 148, Proc, reinterpret_cast<LPARAM>(this));
+    RunDialogInCode(owner, kPathDialogTitle, 300, 222, Proc, reinterpret_cast<LPARAM>(this));
     return choice_;
 }
 
@@ -89,10 +88,31 @@ void PathDialog::Create()
     HWND follow = Add(WC_BUTTONW, "&Auto-follow the best aircraft of the path", BS_AUTOCHECKBOX | WS_TABSTOP,
                       kIdPathAutoFollow, 7, y + 2, 222, 10);
     SendMessageW(follow, BM_SETCHECK, settings_.autoFollow == "1" ? BST_CHECKED : BST_UNCHECKED, 0);
-    // What the texts give, as they are typed: three lines hold the longest reason.
-    Add(WC_STATICW, "", label | SS_NOPREFIX, kIdPathDialogStatus, 7, y + 18, 222, 26);
-    Add(WC_BUTTONW, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 125, 127, 50, 14);
-    Add(WC_BUTTONW, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 179, 127, 50, 14);
+    y += 16;
+    const struct {
+        const char* label;
+        int id;
+        const std::string& text;
+        const char* button;
+        int browse;
+    } files[] = {
+        {"Ho&rizon file:", kIdPathHorizon, settings_.horizon, "&Browse...", kIdPathHorizonBrowse},
+        {"DX hori&zon file:", kIdPathDxHorizon, settings_.dxHorizon, "Bro&wse...", kIdPathDxHorizonBrowse},
+    };
+    for (const auto& file : files) {
+        Add(WC_STATICW, file.label, label, 0, 7, y + 2, 110, 8);
+        Add(WC_EDITW, file.text, edit, file.id, 120, y, 118, 12, WS_EX_CLIENTEDGE);
+        Add(WC_BUTTONW, file.button, BS_PUSHBUTTON | WS_TABSTOP, file.browse, 242, y - 1, 51, 14);
+        y += 16;
+    }
+    Add(WC_STATICW, "Refraction &k (1 = none):", label, 0, 7, y + 2, 110, 8);
+    Add(WC_EDITW, settings_.refraction, edit, kIdPathRefraction, 120, y, 70, 12, WS_EX_CLIENTEDGE);
+    y += 18;
+    // What the texts give, as they are typed: the path's line, then each
+    // horizon's, each of which may take two lines.
+    Add(WC_STATICW, "", label | SS_NOPREFIX, kIdPathDialogStatus, 7, y, 286, 201 - y);
+    Add(WC_BUTTONW, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 189, 203, 50, 14);
+    Add(WC_BUTTONW, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 243, 203, 50, 14);
     filling_ = false;
     ShowStatus();
 }
@@ -100,22 +120,47 @@ void PathDialog::Create()
 PathSettings PathDialog::Typed() const
 {
     PathSettings typed;
-    typed.dxLocator = Text(Item(kIdPathDxLocator));
-    typed.dxAltitude = Text(Item(kIdPathDxHeight));
-    typed.minElevation = Text(Item(kIdPathMinElevation));
-    typed.frequencyMHz = Text(Item(kIdPathFrequency));
+    typed.dxLocator = ControlText(Item(kIdPathDxLocator));
+    typed.dxAltitude = ControlText(Item(kIdPathDxHeight));
+    typed.minElevation = ControlText(Item(kIdPathMinElevation));
+    typed.frequencyMHz = ControlText(Item(kIdPathFrequency));
     const bool checked = SendMessageW(Item(kIdPathAutoFollow), BM_GETCHECK, 0, 0) == BST_CHECKED;
     typed.autoFollow = autoFollowTouched_ ? (checked ? "1" : "0") : settings_.autoFollow;
+    typed.horizon = Text(Item(kIdPathHorizon));
+    typed.dxHorizon = Text(Item(kIdPathDxHorizon));
+    typed.refraction = Text(Item(kIdPathRefraction));
     return typed;
 }
 
 void PathDialog::ShowStatus()
 {
     // A watch of its own, with no aircraft: the running one changes only at OK.
-    PathWatch scratch;
-    scratch.Configure(Typed());
-    scratch.Update(state_, {}, 0);
-    SetWindowTextW(Item(kIdPathDialogStatus), Wide(scratch.StatusText()).c_str());
+    preview_.Configure(Typed());
+    preview_.Update(state_, {}, 0);
+    std::wstring text = Wide(PathDialogSummary(preview_));
+    // A static control breaks lines at CR LF.
+    for (std::size_t at = text.find(L'\n'); at != std::wstring::npos; at = text.find(L'\n', at + 2))
+        text.insert(at, 1, L'\r');
+    SetWindowTextW(Item(kIdPathDialogStatus), text.c_str());
+}
+
+void PathDialog::Browse(int field, const wchar_t* title)
+{
+    std::wstring path = WideFromUtf8(Text(Item(field))).value_or(L"");
+    path.resize(std::max<std::size_t>(path.size() + 1, 1024), L'\0');
+    OPENFILENAMEW open{};
+    open.lStructSize = sizeof open;
+    open.hwndOwner = dialog_;
+    open.lpstrFilter = L"Horizon profiles (*.hrz;*.txt;*.csv)\0*.hrz;*.txt;*.csv\0All files (*.*)\0*.*\0";
+    open.lpstrFile = path.data();
+    open.nMaxFile = static_cast<DWORD>(path.size());
+    open.lpstrTitle = title;
+    // The current folder is the settings file's: the chooser leaves it be.
+    open.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameW(&open))
+        return;
+    path.resize(std::wcslen(path.c_str()));
+    SetWindowTextW(Item(field), path.c_str());
 }
 
 INT_PTR CALLBACK PathDialog::Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -142,8 +187,19 @@ INT_PTR PathDialog::OnMessage(UINT message, WPARAM wParam)
         case kIdPathDxHeight:
         case kIdPathMinElevation:
         case kIdPathFrequency:
+        case kIdPathHorizon:
+        case kIdPathDxHorizon:
+        case kIdPathRefraction:
             if (HIWORD(wParam) == EN_CHANGE && !filling_)
                 ShowStatus();
+            return TRUE;
+        case kIdPathHorizonBrowse:
+            if (HIWORD(wParam) == BN_CLICKED)
+                Browse(kIdPathHorizon, L"Your station's horizon profile");
+            return TRUE;
+        case kIdPathDxHorizonBrowse:
+            if (HIWORD(wParam) == BN_CLICKED)
+                Browse(kIdPathDxHorizon, L"The DX station's horizon profile");
             return TRUE;
         case kIdPathAutoFollow:
             if (HIWORD(wParam) == BN_CLICKED && !filling_) {

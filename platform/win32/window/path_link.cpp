@@ -4,6 +4,7 @@
 
 #include "auto_follow.h"
 #include "followed_line.h"
+#include "budget_dialog.h"
 #include "path_dialog.h"
 #include "path_settings.h"
 #include "predict_options.h"
@@ -38,6 +39,7 @@ PathLink::PathLink(Station& station, StatusIndicators& indicators, HWND owner, C
     part_ = indicators_.Add("&DX station...", "Double-click to set up the DX station.", [this] { OpenDialog(); });
     watch_.Configure(LoadPathSettings(station_.settings));
     watch_.ConfigureBox(LoadPathBoxSettings(station_.settings));
+    watch_.ConfigureBudget(LoadBudgetSettings(station_.settings));
     Refresh();
 }
 
@@ -100,6 +102,17 @@ void PathLink::ShowStatus()
     indicators_.Set(part_, "DX", watch_.StatusText(), condition);
 }
 
+std::vector<SkyAngles> PathLink::HorizonOutline() const
+{
+    // The sky's scale bends the straight stretches of a sparse profile:
+    // points at most a degree apart.
+    std::vector<SkyAngles> outline;
+    if (const auto& profile = watch_.OwnHorizon().Profile())
+        for (const HorizonPoint& p : profile->Outline(1.0))
+            outline.push_back({p.azimuth, p.elevation});
+    return outline;
+}
+
 std::vector<int> PathLink::BothEnds() const
 {
     std::vector<int> numbers;
@@ -107,6 +120,17 @@ std::vector<int> PathLink::BothEnds() const
     for (const PathRow& row : watch_.Ranked())
         numbers.push_back(row.aircraft.number);
     return numbers;
+}
+
+std::optional<std::vector<std::pair<int, MarginShade>>> PathLink::Shades() const
+{
+    if (!watch_.BudgetOn())
+        return std::nullopt;
+    std::vector<std::pair<int, MarginShade>> shades;
+    for (const PathRow& row : watch_.Ranked())
+        if (const std::optional<MarginShade> shade = ShadeOf(row.figures))
+            shades.emplace_back(row.aircraft.number, *shade);
+    return shades;
 }
 
 std::optional<std::int32_t> PathLink::AutoFollow()
@@ -131,6 +155,23 @@ void PathLink::OpenDialog()
         return;
     StorePathSettings(station_.settings, *chosen);
     watch_.Configure(*chosen);
+    Refresh();
+    if (onChanged)
+        onChanged();
+}
+
+void PathLink::OpenBudgetDialog()
+{
+    if (inDialog_)
+        return;
+    inDialog_ = true;
+    const std::optional<BudgetSettings> chosen =
+        RunBudgetDialog(owner_, LoadBudgetSettings(station_.settings), LoadPathSettings(station_.settings));
+    inDialog_ = false;
+    if (!chosen)
+        return;
+    StoreBudgetSettings(station_.settings, *chosen);
+    watch_.ConfigureBudget(*chosen);
     Refresh();
     if (onChanged)
         onChanged();

@@ -6,9 +6,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "margin_shade.h"
 #include "path_watch.h"
+#include "sky_mapping.h"
 #include "path_window.h"
 #include "status_indicators.h"
 
@@ -46,6 +49,8 @@ public:
     // The DX station's dialog; OK keeps its texts in the settings and
     // configures the watch with them.
     void OpenDialog();
+    // The link budget's dialog; OK keeps its texts and configures the watch.
+    void OpenBudgetDialog();
     // Told after the dialog's OK, so that every view shows the new path.
     std::function<void()> onChanged;
 
@@ -53,6 +58,12 @@ public:
     // and the track numbers of the aircraft seen from both ends.
     std::optional<double> DxAzimuth() const { return watch_.DxAzimuth(); }
     std::vector<int> BothEnds() const;
+    // The own station's horizon for the sky view: its outline as
+    // (azimuth, elevation) pairs, empty for none.
+    std::vector<SkyAngles> HorizonOutline() const;
+    // With the budget on, the margin's shade of each aircraft seen from both
+    // ends, by track number; empty with it off.
+    std::optional<std::vector<std::pair<int, MarginShade>>> Shades() const;
 
 private:
     double Now() const;

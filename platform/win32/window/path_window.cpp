@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kDefaultClientWidth = 640;
+constexpr int kDefaultClientWidth = 900;
 constexpr int kDefaultClientHeight = 300;
 constexpr int kGap = 4;
 // Two lines: the longest reasons the path is off take them.
@@ -26,9 +26,10 @@ constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 
 // Pixels per column of kPathColumns: each holds its widest usual text.
-constexpr int kColumnWidths[] = {80, 60, 55, 60, 75, 90, 100, 80};
+constexpr int kColumnWidths[] = {80, 60, 55, 60, 75, 90, 100, 80, 95, 160};
 static_assert(std::size(kColumnWidths) == std::size(kPathColumns));
-constexpr int kDopplerColumn = static_cast<int>(std::size(kPathColumns)) - 1;
+// The first of the columns only there with a frequency.
+constexpr int kDopplerColumn = static_cast<int>(std::size(kPathColumns)) - kPathFrequencyColumns;
 
 std::wstring Wide(const std::string& text) { return WideFromUtf8(text).value_or(L""); }
 
@@ -42,8 +43,9 @@ SIZE FrameSize(int clientWidth, int clientHeight)
 // The cells of a row in the columns' order.
 const std::string* CellsOf(const PathRowText& text, int column)
 {
-    const std::string* cells[] = {&text.callSign,   &text.azimuth,  &text.elevation,  &text.dxElevation,
-                                  &text.crossTrack, &text.crossing, &text.commonView, &text.doppler};
+    const std::string* cells[] = {&text.callSign,   &text.azimuth,    &text.elevation,  &text.dxElevation,
+                                  &text.crossTrack, &text.crossing,   &text.commonView, &text.doppler,
+                                  &text.dopplerRate, &text.snr};
     static_assert(std::size(cells) == std::size(kPathColumns));
     return cells[column];
 }
@@ -56,6 +58,7 @@ bool SameRows(const std::vector<PathListRow>& a, const std::vector<PathListRow>&
         return x.number == y.number && x.key == y.key && t.callSign == u.callSign && t.azimuth == u.azimuth &&
                t.elevation == u.elevation && t.dxElevation == u.dxElevation && t.crossTrack == u.crossTrack &&
                t.crossing == u.crossing && t.commonView == u.commonView && t.doppler == u.doppler &&
+               t.dopplerRate == u.dopplerRate && t.snr == u.snr &&
                t.spoken == u.spoken;
     };
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
@@ -172,7 +175,7 @@ void PathWindow::Describe()
 
 void PathWindow::SetColumns(bool withDoppler)
 {
-    const int wanted = withDoppler ? kDopplerColumn + 1 : kDopplerColumn;
+    const int wanted = withDoppler ? static_cast<int>(std::size(kPathColumns)) : kDopplerColumn;
     while (columns_ > wanted)
         SendMessageW(list_, LVM_DELETECOLUMN, static_cast<WPARAM>(--columns_), 0);
     while (columns_ < wanted) {

@@ -9,22 +9,9 @@
 
 #include "credential_store.h"
 #include "credentials.h"
+#include "option_scan.h"
 
 namespace {
-
-constexpr const char* kImport = "--import-credentials";
-constexpr const char* kForget = "--forget-credentials";
-
-bool AsksForCommandLineWork(const std::vector<std::string>& arguments)
-{
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "-h" || argument == "--help" || argument == "--help-all" || argument == "-v" ||
-            argument == "--version" || argument == kForget || argument.rfind(kImport, 0) == 0)
-            return true;
-    }
-    return false;
-}
 
 std::string Said(const std::string& text) { return "Avistrel: " + text + "\n"; }
 
@@ -134,57 +121,16 @@ std::string Utf8(const wchar_t* text)
 
 std::optional<int> RunProgramOptions(const std::vector<std::string>& arguments, const OptionOutput& output)
 {
-    if (!AsksForCommandLineWork(arguments))
-        return std::nullopt;
-    bool import = false;
-    bool forget = false;
-    bool help = false;
-    bool version = false;
-    std::string path;
-    // A mistake anywhere is reported before any help, as on Linux; then the
-    // version, then the help.
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "-h" || argument == "--help" || argument == "--help-all") {
-            help = true;
-        } else if (argument == "-v" || argument == "--version") {
-            version = true;
-        } else if (argument == kForget) {
-            forget = true;
-        } else if (argument == kImport) {
-            if (i + 1 >= arguments.size()) {
-                output.err("Missing value after '" + argument + "'.\n");
-                return 1;
-            }
-            import = true;
-            path = arguments[++i];
-        } else if (argument.rfind(std::string(kImport) + "=", 0) == 0) {
-            import = true;
-            path = argument.substr(std::string(kImport).size() + 1);
-        } else if (argument == "--") {
-            break; // the rest are no options
-        } else if (argument.size() < 2 || argument[0] != '-') {
-            continue; // a plain word: nobody asks for one, nobody minds it
-        } else {
-            output.err("Unknown option '" + argument.substr(argument.find_first_not_of('-')) + "'.\n");
-            return 1;
-        }
+    const OptionScan scan = ScanOptions(arguments);
+    switch (scan.work) {
+    case OptionScan::Work::Window: return std::nullopt;
+    case OptionScan::Work::Mistake: output.err(scan.message); return scan.exitCode;
+    case OptionScan::Work::Version: output.out(std::string("Avistrel ") + AVISTREL_VERSION + "\n"); return 0;
+    case OptionScan::Work::Help: output.out(HelpText(arguments)); return 0;
+    case OptionScan::Work::Import: return Import(scan.path, output);
+    case OptionScan::Work::Forget: return Forget(output);
     }
-    if (version) {
-        output.out(std::string("Avistrel ") + AVISTREL_VERSION + "\n");
-        return 0;
-    }
-    if (help) {
-        output.out(HelpText(arguments));
-        return 0;
-    }
-    if (import && forget) {
-        output.err(Said("--import-credentials and --forget-credentials exclude each other"));
-        return 2;
-    }
-    if (import)
-        return Import(path, output);
-    return Forget(output);
+    return std::nullopt;
 }
 
 std::optional<int> RunProgramOptions()
@@ -196,7 +142,7 @@ std::optional<int> RunProgramOptions()
             arguments.push_back(Utf8(wide[i]));
         LocalFree(wide);
     }
-    if (!AsksForCommandLineWork(arguments))
+    if (ScanOptions(arguments).work == OptionScan::Work::Window)
         return std::nullopt;
 
     // Redirected by whoever started us, the handles are used as they are;

@@ -28,15 +28,6 @@ constexpr UINT_PTR kProbeTimer = 2;
 
 std::wstring Wide(const std::string& text) { return WideFromUtf8(text).value_or(L""); }
 
-std::string Text(HWND control)
-{
-    const int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
-    const int copied = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-    return Utf8FromWide(text);
-}
-
 std::string Trimmed(std::string text)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -52,7 +43,7 @@ std::string Trimmed(std::string text)
 // decimals; a text that is no number leaves the value it had.
 double DegreesValue(HWND edit, double maximum, int decimals, double previous)
 {
-    std::string text = Trimmed(Text(edit));
+    std::string text = Trimmed(ControlText(edit));
     std::replace(text.begin(), text.end(), ',', '.');
     if (!text.empty() && text.back() == '\xB0')
         text.pop_back();
@@ -203,7 +194,7 @@ RotatorSettings RotatorDialog::Settings()
 
 std::string RotatorDialog::HostText() const
 {
-    std::string host = Trimmed(Text(Item(kIdRotatorHost)));
+    std::string host = Trimmed(ControlText(Item(kIdRotatorHost)));
     // An IPv6 address typed with its brackets.
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);

@@ -84,15 +84,30 @@ void SkyLink::Fill()
             mark.elevation = predicted_->elevation;
         }
         mark.seenFromBoth = std::binary_search(bothEnds_.begin(), bothEnds_.end(), record.number);
+        mark.hidden = behind_ && behind_(mark.azimuth, mark.elevation, record.distance);
+        if (shades_) {
+            const auto shade = std::lower_bound(shades_->begin(), shades_->end(), record.number,
+                                                [](const auto& entry, int number) { return entry.first < number; });
+            if (shade != shades_->end() && shade->first == record.number)
+                mark.shade = shade->second;
+        }
         if (record.number > 0 && static_cast<std::size_t>(record.number) <= trackLines.size())
             mark.line = Wide(trackLines[static_cast<std::size_t>(record.number) - 1]);
     }
     view.SetAircraft(std::move(shown));
+    view.SetMarginLegend(shades_.has_value());
 
     const StationState& st = station_.state;
     const TLookAngles scatter = LookAngleValues(st.QthLat, st.QthLon, st.QthAlt, st.ScatterLat, st.ScatterLon, 0);
     view.SetScatterAzimuth(scatter.azimuth);
     view.SetDxAzimuth(dxAzimuth_);
+    view.SetHorizon(horizon_);
+}
+
+void SkyLink::SetHorizon(std::vector<SkyAngles> outline, Behind behind)
+{
+    horizon_ = std::move(outline);
+    behind_ = std::move(behind);
 }
 
 void SkyLink::SetPath(std::optional<double> dxAzimuth, std::vector<int> bothEnds)
@@ -101,6 +116,13 @@ void SkyLink::SetPath(std::optional<double> dxAzimuth, std::vector<int> bothEnds
     bothEnds_ = std::move(bothEnds);
     // Looked up once per listed aircraft, thousands of them.
     std::sort(bothEnds_.begin(), bothEnds_.end());
+}
+
+void SkyLink::SetShades(std::optional<std::vector<std::pair<int, MarginShade>>> shades)
+{
+    shades_ = std::move(shades);
+    if (shades_)
+        std::sort(shades_->begin(), shades_->end());
 }
 
 void SkyLink::SetPredicted(const std::string& callSign, std::optional<SkyAngles> angles)

@@ -46,6 +46,13 @@ public:
     // DX station's direction (empty while the path is off) and the track
     // numbers of the aircraft seen from both ends.
     void SetPath(std::optional<double> dxAzimuth, std::vector<int> bothEnds);
+    // The own station's horizon, before the Refresh that shows it: its
+    // outline (empty for none) and whether an aircraft at azimuth,
+    // elevation (degrees) and distance (km) is behind it.
+    using Behind = std::function<bool(double azimuth, double elevation, double distance)>;
+    void SetHorizon(std::vector<SkyAngles> outline, Behind behind);
+    // The rings' shades by margin, by track number; none: the budget is off.
+    void SetShades(std::optional<std::vector<std::pair<int, MarginShade>>> shades);
     // Into the station's settings, before they are written.
     void Remember();
 
@@ -60,5 +67,8 @@ private:
     std::optional<SkyAngles> predicted_;
     std::optional<double> dxAzimuth_;
     std::vector<int> bothEnds_;
+    std::vector<SkyAngles> horizon_;
+    Behind behind_;
+    std::optional<std::vector<std::pair<int, MarginShade>>> shades_; // sorted by number
     bool placed_ = false;
 };

@@ -22,6 +22,9 @@ constexpr COLORREF kChosenColour = Rgb(kSkyChosenColour);
 constexpr COLORREF kScatterColour = Rgb(kSkyScatterColour);
 constexpr COLORREF kRotatorColour = Rgb(kSkyRotatorColour);
 constexpr COLORREF kDxColour = Rgb(kSkyDxColour);
+constexpr COLORREF kHorizonColour = Rgb(kSkyHorizonColour);
+// The rim as a polygon for the silhouette's fill: corners this many degrees apart.
+constexpr int kRimStepDegrees = 2;
 
 COLORREF Blend(COLORREF ink, COLORREF paper, int alpha)
 {
@@ -186,6 +189,65 @@ void SkyView::SetDxAzimuth(std::optional<double> azimuth)
         InvalidateRect(view_, nullptr, FALSE);
 }
 
+void SkyView::SetHorizon(std::vector<SkyAngles> outline)
+{
+    if (SameSkyOutline(outline, horizon_))
+        return;
+    horizon_ = std::move(outline);
+    DrawBackground();
+    if (view_)
+        InvalidateRect(view_, nullptr, FALSE);
+}
+
+void SkyView::SetMarginLegend(bool on)
+{
+    if (marginLegend_ == on)
+        return;
+    marginLegend_ = on;
+    UpdateText();
+    if (view_)
+        InvalidateRect(view_, nullptr, FALSE);
+}
+
+COLORREF SkyView::RingColourOf(int index) const
+{
+    if (index < 0 || index >= Count())
+        return kDxColour;
+    const SkyMark& mark = aircraft_[static_cast<std::size_t>(index)];
+    if (!mark.shade)
+        return kDxColour;
+    const MarginShadeStyle& style = StyleOf(*mark.shade);
+    return RGB(style.red, style.green, style.blue);
+}
+
+void SkyView::DrawMarginLegend(HDC dc, COLORREF text) const
+{
+    if (!marginLegend_)
+        return;
+    // The bottom left corner, outside the horizon ring's widest part.
+    const Selected font(dc, labelFont_, false);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int line = std::max<int>(metrics.tmHeight, static_cast<int>(2 * kSkyBothEndsRadius) + 4);
+    const int count = static_cast<int>(std::size(kMarginShades));
+    int top = height_ - 6 - line * (count + 1);
+    SetTextColor(dc, text);
+    SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    const std::wstring title = WideLabel(kMarginLegendTitle);
+    TextOutW(dc, 6, top + (line - metrics.tmHeight) / 2, title.c_str(), static_cast<int>(title.size()));
+    const Selected noFill(dc, GetStockObject(NULL_BRUSH), false);
+    for (const MarginShadeStyle& style : kMarginShades) {
+        top += line;
+        {
+            const Selected pen(dc, SolidPen(RGB(style.red, style.green, style.blue), 2));
+            Circle(dc, {6 + kSkyBothEndsRadius + 1, top + line / 2.0}, kSkyBothEndsRadius);
+        }
+        const std::wstring legend = WideLabel(style.legend);
+        TextOutW(dc, 6 + static_cast<int>(2 * kSkyBothEndsRadius) + 6, top + (line - metrics.tmHeight) / 2,
+                 legend.c_str(), static_cast<int>(legend.size()));
+    }
+}
+
 void SkyView::SetRange(SkyRange range)
 {
     if (frame_.range == range)
@@ -235,6 +297,8 @@ void SkyView::UpdateText()
     text += L"Sky view, " + std::to_wstring(aircraft_.size()) + L" aircraft";
     for (std::size_t i = 0; i < aircraft_.size(); ++i)
         text += (i == 0 ? L": " : L"; ") + lineOf(i);
+    if (marginLegend_)
+        text += WideLabel(MarginLegendSentence().c_str());
     if (text == text_)
         return;
     text_ = std::move(text);
@@ -281,9 +345,31 @@ void SkyView::DrawBackground()
     SetBkMode(dc, TRANSPARENT);
 
     if (frame_.radius > 0) {
-        const Selected hollow(dc, GetStockObject(NULL_BRUSH), false);
         const DPoint centre{frame_.centreX, frame_.centreY};
         const double r = frame_.radius;
+        // The horizon's silhouette under the rings: the ground between the
+        // rim and the profile, filled by the alternate rule.
+        if (horizon_.size() >= 2) {
+            std::vector<POINT> corners;
+            for (int az = 0; az < 360; az += kRimStepDegrees) {
+                const double a = az * std::numbers::pi / 180.0;
+                corners.push_back({Round(centre.x + r * std::sin(a)), Round(centre.y - r * std::cos(a))});
+            }
+            const INT rimCount = static_cast<INT>(corners.size());
+            for (const SkyAngles& at : horizon_)
+                if (const auto p = SkyPointOf(frame_, at.azimuth, at.elevation))
+                    corners.push_back({Round(p->x), Round(p->y)});
+            const INT counts[2] = {rimCount, static_cast<INT>(corners.size()) - rimCount};
+            if (counts[1] >= 2) {
+                const Selected noPen(dc, GetStockObject(NULL_PEN), false);
+                const Selected brush(dc, CreateSolidBrush(Blend(kHorizonColour, paper, kSkyHorizonAlpha)));
+                SetPolyFillMode(dc, ALTERNATE);
+                PolyPolygon(dc, corners.data(), counts, 2);
+                const Selected pen(dc, SolidPen(kHorizonColour, 2));
+                Polyline(dc, corners.data() + rimCount, counts[1]);
+            }
+        }
+        const Selected hollow(dc, GetStockObject(NULL_BRUSH), false);
         {
             const Selected pen(dc, SolidPen(line, 2));
             Circle(dc, centre, r);
@@ -415,7 +501,10 @@ void SkyView::DrawMarks(HDC dc) const
 
     const COLORREF dimmed = Blend(text, paper, kSkyDimmedAlpha);
     // The both-ends ring below the horizon is faded as the chosen mark is.
-    const auto dxInk = [paper](bool below) { return below ? Blend(kDxColour, paper, kChosenBelowAlpha) : kDxColour; };
+    const auto dxInk = [this, paper](int index, bool below) {
+        const COLORREF ink = RingColourOf(index);
+        return below ? Blend(ink, paper, kChosenBelowAlpha) : ink;
+    };
     const Selected font(dc, labelFont_, false);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
@@ -428,14 +517,14 @@ void SkyView::DrawMarks(HDC dc) const
             chosenIndex = placement_.drawnIndex[k]; // drawn last, on top
             continue;
         }
-        const COLORREF colour = p.belowHorizon ? dimmed : text;
+        const COLORREF colour = p.belowHorizon || aircraft_[i].hidden ? dimmed : text;
         const RECT dot{Round(p.x - kSkyPointRadius), Round(p.y - kSkyPointRadius), Round(p.x + kSkyPointRadius),
                        Round(p.y + kSkyPointRadius)};
         const HBRUSH brush = CreateSolidBrush(colour);
         FillRect(dc, &dot, brush);
         DeleteObject(brush);
         if (aircraft_[i].seenFromBoth) {
-            const Selected pen(dc, SolidPen(dxInk(p.belowHorizon), 2));
+            const Selected pen(dc, SolidPen(dxInk(placement_.drawnIndex[k], p.belowHorizon), 2));
             Circle(dc, {p.x, p.y}, kSkyBothEndsRadius);
         }
         SetTextColor(dc, colour);
@@ -448,7 +537,8 @@ void SkyView::DrawMarks(HDC dc) const
     if (chosenIndex >= 0) {
         const SkyPoint& p = *placement_.points[static_cast<std::size_t>(chosenIndex)];
         const DPoint at{p.x, p.y};
-        const COLORREF colour = p.belowHorizon ? Blend(kChosenColour, paper, kChosenBelowAlpha) : kChosenColour;
+        const bool dim = p.belowHorizon || aircraft_[static_cast<std::size_t>(chosenIndex)].hidden;
+        const COLORREF colour = dim ? Blend(kChosenColour, paper, kChosenBelowAlpha) : kChosenColour;
         const Selected pen(dc, SolidPen(colour, 2));
         {
             const Selected brush(dc, CreateSolidBrush(colour));
@@ -456,7 +546,7 @@ void SkyView::DrawMarks(HDC dc) const
         }
         // Seen from both ends: the DX ring between the dot and the outer ring.
         if (aircraft_[static_cast<std::size_t>(chosenIndex)].seenFromBoth) {
-            const Selected ring(dc, SolidPen(dxInk(p.belowHorizon), 2));
+            const Selected ring(dc, SolidPen(dxInk(chosenIndex, p.belowHorizon), 2));
             Circle(dc, at, kSkyChosenRadius + 0.5);
         }
         Circle(dc, at, kSkyChosenRadius + 3);
@@ -475,6 +565,8 @@ void SkyView::DrawMarks(HDC dc) const
             Line(dc, {at.x, at.y - 12}, {at.x, at.y + 12});
         }
     }
+
+    DrawMarginLegend(dc, text);
 
     if (view_ && GetFocus() == view_ && current_ >= 0 && placement_.points[static_cast<std::size_t>(current_)]) {
         const SkyPoint& p = *placement_.points[static_cast<std::size_t>(current_)];

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "margin_shade.h"
 #include "sky_mapping.h"
 #include "sky_style.h"
 
@@ -18,6 +19,9 @@ struct SkyMark {
     double elevation = 0; // degrees
     std::wstring line;    // its track-list line, for screen readers
     bool seenFromBoth = false; // by the DX station too: ringed in the DX colour
+    bool hidden = false;       // behind the own station's horizon: drawn dimmed
+    // With the link budget on: the ring shaded by the margin instead.
+    std::optional<MarginShade> shade;
 };
 
 inline constexpr const wchar_t* kSkyViewClassName = L"AvistrelSkyView";
@@ -54,6 +58,16 @@ public:
     // Direction of the DX station; empty while the path is off.
     void SetDxAzimuth(std::optional<double> azimuth);
     void SetRange(SkyRange range);
+    // The own station's horizon profile as (azimuth, elevation) pairs around
+    // the circle, drawn as a silhouette from the rim; empty for none.
+    void SetHorizon(std::vector<SkyAngles> outline);
+    const std::vector<SkyAngles>& Horizon() const { return horizon_; }
+    // The margin's legend, while the link budget is on.
+    void SetMarginLegend(bool on);
+    bool MarginLegendShown() const { return marginLegend_; }
+    // The ring's ink of aircraft `index` seen from both ends, above the
+    // horizon.
+    COLORREF RingColourOf(int index) const;
     // Called with a chosen aircraft's number.
     void OnChoose(Chooser chooser) { chooser_ = std::move(chooser); }
     // Keys the window around the view acts on (F2, Tab); true when taken.
@@ -76,6 +90,7 @@ private:
     void PlacePoints();
     void DrawBackground();
     void DrawMarks(HDC dc) const;
+    void DrawMarginLegend(HDC dc, COLORREF text) const;
     void Paint(HDC target);
     void SetCurrent(int index);
     void UpdateText();
@@ -92,6 +107,8 @@ private:
     std::optional<double> scatterAzimuth_;
     std::optional<SkyAngles> rotator_;
     std::optional<double> dxAzimuth_;
+    std::vector<SkyAngles> horizon_;
+    bool marginLegend_ = false;
     SkyFrame frame_;
     int width_ = 0;
     int height_ = 0;

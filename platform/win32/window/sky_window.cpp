@@ -121,6 +121,7 @@ bool SkyWindow::Create(HWND owner, HINSTANCE instance, Toggler toggle)
     if (HMENU system = GetSystemMenu(window_, FALSE)) {
         AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
         AppendMenuW(system, MF_STRING, kSkyDxStationCommand, L"&DX station...");
+        AppendMenuW(system, MF_STRING, kSkyBudgetCommand, L"&Link budget...");
     }
     if (!view_.Create(window_, kIdSkyView, instance) || !label_ || !range_)
         return false;
@@ -223,11 +224,14 @@ void SkyWindow::ShowViewMenu(LPARAM at)
     if (!menu)
         return;
     AppendMenuW(menu, MF_STRING, kSkyDxStationCommand, L"&DX station...");
+    AppendMenuW(menu, MF_STRING, kSkyBudgetCommand, L"&Link budget...");
     const auto chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
                                                          where.x, where.y, 0, window_, nullptr));
     DestroyMenu(menu);
     if (chosen == kSkyDxStationCommand && dxStation_)
         dxStation_();
+    if (chosen == kSkyBudgetCommand && budget_)
+        budget_();
 }
 
 bool SkyWindow::OnKey(WPARAM key, HWND from)
@@ -311,6 +315,11 @@ LRESULT SkyWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if ((wParam & 0xFFF0) == kSkyDxStationCommand) {
             if (dxStation_)
                 dxStation_();
+            return 0;
+        }
+        if ((wParam & 0xFFF0) == kSkyBudgetCommand) {
+            if (budget_)
+                budget_();
             return 0;
         }
         break;

@@ -16,6 +16,7 @@ inline constexpr int kIdSkyView = 3;
 // The sky window's system menu entry, and the sky view's context menu's,
 // that open the DX station's dialog.
 inline constexpr unsigned kSkyDxStationCommand = 0x0120;
+inline constexpr unsigned kSkyBudgetCommand = 0x0140;
 
 // A window's place as the settings keep it: "x,y,width,height", the frame's
 // top left corner on the desktop and the client area's size.
@@ -45,6 +46,8 @@ public:
     // What "DX station..." in the window's system menu and in the view's
     // context menu (right click, Shift+F10) opens.
     void OnDxStation(std::function<void()> open) { dxStation_ = std::move(open); }
+    // The same for "Link budget...".
+    void OnBudget(std::function<void()> open) { budget_ = std::move(open); }
     HWND Handle() const { return window_; }
     SkyView& View() { return view_; }
     bool IsOpen() const { return window_ && IsWindowVisible(window_); }
@@ -75,4 +78,5 @@ private:
     SkyView view_;
     Toggler toggle_;
     std::function<void()> dxStation_;
+    std::function<void()> budget_;
 };

@@ -41,6 +41,8 @@ enum ControlId : int {
 inline constexpr unsigned kSkyMenuCommand = 0x0100;
 // The same for the Path window (F3).
 inline constexpr unsigned kPathMenuCommand = 0x0110;
+// The link budget's dialog, after the DX station's entry.
+inline constexpr unsigned kBudgetMenuCommand = 0x0130;
 
 // SetTimer identifier of OpenSkyTimer on the form.
 inline constexpr unsigned kPollTimerId = 1;

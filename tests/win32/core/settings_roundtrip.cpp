@@ -129,6 +129,9 @@ void PrintValues(const std::string& add, double lat, double lon, double alt, con
     Print("PathMinEl", path.minElevation);
     Print("FrequencyMHz", path.frequencyMHz);
     Print("AutoFollow", path.autoFollow);
+    Print("Horizon", path.horizon);
+    Print("DxHorizon", path.dxHorizon);
+    Print("PathRefraction", path.refraction);
     Print("Edit1", fields[0]);
     Print("Edit2", fields[1]);
     Print("Edit4", fields[2]);

@@ -295,4 +295,55 @@ TEST_F(CredentialStoreTest, HelpAndVersionNeedNoStore)
     }
 }
 
+// Odd command lines against a stored account: each ends with its exit code
+// and texts, and only --forget-credentials removes the account. In order:
+// the last row forgets.
+TEST_F(CredentialStoreTest, OddCommandLinesLeaveTheStoreAlone)
+{
+    const std::string good = TempFile("avistrel-odd.json", "{\"clientId\": \"odd-client\", \"clientSecret\": \"s\"}");
+    const std::string notObject = TempFile("avistrel-odd-array.json", "[1]");
+    ASSERT_EQ(RunProgram("--import-credentials \"" + good + "\"").exitCode, 0u);
+    const std::string version = std::string("Avistrel ") + AVISTREL_VERSION + "\n";
+    const auto after = [](const char* word) {
+        return std::string("Avistrel: '") + word + "' follows '--', which ends the options; Avistrel takes no "
+                                                   "other arguments\n";
+    };
+    const struct {
+        std::string arguments;
+        unsigned long exitCode;
+        std::string out; // "Usage:" stands for the help
+        std::string err;
+        bool storedAfter;
+    } rows[] = {
+        {"-- --help", 1, "", after("--help"), true},
+        {"-- --forget-credentials", 1, "", after("--forget-credentials"), true},
+        {"--forget-credentials -- --help", 1, "", after("--help"), true},
+        {"--forget-credentials -- \"\"", 1, "", after(""), true},
+        {"--version ---", 1, "", "Unknown option '-'.\n", true},
+        {"--forget-credentials --=", 1, "", "Unknown option '--='.\n", true},
+        {"--version -", 0, version, "", true},
+        {"--version \"\"", 0, version, "", true},
+        {"--version --version", 0, version, "", true},
+        {"-v -v", 0, version, "", true},
+        {"--help --help", 0, "Usage:", "", true},
+        {"-h -h --version", 0, version, "", true},
+        {"--import-credentials \"" + good + "\" --import-credentials \"" + notObject + "\"", 1, "",
+         "Avistrel: not a credentials file: it is not a JSON object; nothing stored\n", true},
+        {"--import-credentials \"" + good + "\" --forget-credentials --forget-credentials", 2, "",
+         "Avistrel: --import-credentials and --forget-credentials exclude each other\n", true},
+        {"--forget-credentials --forget-credentials --", 0, "Avistrel: removed the credentials from the secret store\n",
+         "", false},
+    };
+    for (const auto& row : rows) {
+        const ProgramRun run = RunProgram(row.arguments);
+        EXPECT_EQ(run.exitCode, row.exitCode) << row.arguments;
+        if (row.out == "Usage:")
+            EXPECT_EQ(run.out.rfind("Usage: Avistrel.exe [options]\n", 0), 0u) << run.out;
+        else
+            EXPECT_EQ(run.out, row.out) << row.arguments;
+        EXPECT_EQ(run.err, row.err) << row.arguments;
+        EXPECT_EQ(StoredBlob().has_value(), row.storedAfter) << row.arguments;
+    }
+}
+
 } // namespace

@@ -36,10 +36,12 @@ int main()
     Sleep(3000);
     PostMessageA(GetDlgItem(form, kIdEdit1), WM_KEYDOWN, VK_F3, 1);
     Sleep(1500);
-    Place(form, 8, 262, 687, 371);
+    // The Path window across the top, for its S/N column; the main window
+    // and the sky below it.
+    Place(form, 8, 236, 687, 371);
     if (HWND sky = FindWindowW(kSkyWindowClassName, nullptr))
-        Place(sky, 712, 8, 470, 500);
+        Place(sky, 712, 236, 470, 500);
     if (HWND path = FindWindowW(kPathWindowClassName, nullptr))
-        Place(path, 8, 8, 640, 200);
+        Place(path, 8, 8, 1174, 180);
     return 0;
 }

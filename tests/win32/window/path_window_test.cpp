@@ -11,7 +11,9 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -21,12 +23,15 @@
 
 #include "main_window.h"
 #include "message_pump.h"
+#include "budget_dialog.h"
+#include "margin_shade.h"
 #include "path_dialog.h"
 #include "path_link.h"
 #include "path_settings.h"
 #include "path_window.h"
 #include "readsb_answers.h"
 #include "sky_link.h"
+#include "sky_view.h"
 #include "sky_window.h"
 #include "window_ids.h"
 #include "wide_text.h"
@@ -112,7 +117,7 @@ std::vector<std::wstring> Cells(const PathRowText& text, bool withDoppler)
                                     Wide(text.dxElevation), Wide(text.crossTrack), Wide(text.crossing),
                                     Wide(text.commonView)};
     if (withDoppler)
-        cells.push_back(Wide(text.doppler));
+        cells.insert(cells.end(), {Wide(text.doppler), Wide(text.dopplerRate), Wide(text.snr)});
     return cells;
 }
 
@@ -431,7 +436,7 @@ TEST_F(PathWindowTest, ListsTheAircraftSeenFromBothEndsBestFirst)
 
         std::vector<std::wstring> titles{L"Call", L"Az", L"El", L"DX El", L"Cross km", L"Crossing", L"Common view"};
         if (c.withDoppler)
-            titles.push_back(L"Doppler");
+            titles.insert(titles.end(), {L"Doppler", L"Doppler rate", L"S/N"});
         EXPECT_EQ(ColumnTitles(list), titles);
 
         const auto cells = ListCells(list);
@@ -608,8 +613,11 @@ TEST_F(PathWindowTest, TheDxDialogSaysWhyAndOnlyOkChangesThePath)
         EXPECT_EQ(Utf8Text(GetDlgItem(dialog, kIdPathDialogStatus)), onText);
         EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kIdPathDxLocator));
         // Tab goes through the fields in their order, then OK and Cancel.
-        const int order[] = {kIdPathDxLocator, kIdPathDxHeight, kIdPathMinElevation, kIdPathFrequency,
-                             kIdPathAutoFollow, IDOK, IDCANCEL, kIdPathDxLocator};
+        const int order[] = {kIdPathDxLocator,  kIdPathDxHeight,      kIdPathMinElevation,
+                             kIdPathFrequency,  kIdPathAutoFollow,    kIdPathHorizon,
+                             kIdPathHorizonBrowse, kIdPathDxHorizon, kIdPathDxHorizonBrowse,
+                             kIdPathRefraction, IDOK,                 IDCANCEL,
+                             kIdPathDxLocator};
         for (std::size_t i = 0; i + 1 < std::size(order); ++i)
             EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, order[i]), FALSE), GetDlgItem(dialog, order[i + 1]))
                 << "Tab after " << order[i];
@@ -663,7 +671,7 @@ TEST_F(PathWindowTest, TheDxDialogSaysWhyAndOnlyOkChangesThePath)
                                KillTimer(nullptr, menuTimer);
                            },
                            [&](HWND dialog) { EndDialog(dialog, IDCANCEL); }));
-    EXPECT_EQ(menuEntries, std::vector<std::string>{"&DX station..."});
+    EXPECT_EQ(menuEntries, (std::vector<std::string>{"&DX station...", "&Link budget..."}));
 
     // Enter, in a dialog reached by the main window's system menu, with a
     // locator that cannot be used.
@@ -736,6 +744,74 @@ TEST_F(PathWindowTest, AutoFollowChoosesTheBestAfterAPoll)
     }
 }
 
+// A narrow peak at 14 degrees from the own station hides PTH1AB, the best of
+// the path without it: not listed, not followed by auto-follow, dimmed in
+// the sky under the silhouette. Spoilt while running, the file is read again
+// at the next poll and the path falls back to the lowest elevation.
+TEST_F(PathWindowTest, AProfileHidesTheBestAircraftFromTheListAndFromAutoFollow)
+{
+    std::ofstream("peak.hrz", std::ios::binary) << "azimuth,elevation\r\n0,0\r\n13.4,0\r\n14.0,4\r\n14.6,0\r\n";
+    TForm1& form = Open("DxLoc=JO62QM\r\nAutoFollow=1\r\nHorizon=peak.hrz\r\n");
+    SwitchOn(form);
+    OpenPath(form);
+    PostKey(form.Control(kIdEdit1), VK_F2);
+    const PathLink& link = *form.Path();
+    ASSERT_EQ(form.Path()->window().Rows().size(), 1U);
+    EXPECT_EQ(form.Path()->window().Rows()[0].text.callSign, "PTH2CD");
+    EXPECT_EQ(ListCells(ListOf(form)).size(), 1U);
+    EXPECT_EQ(form.station().state.TrackCall.str(), "PTH2CD");
+    EXPECT_EQ(published_.back().rfind("PTH2CD/", 0), 0U) << published_.back();
+    const std::string status = Utf8Text(GetDlgItem(PathOf(form), kIdPathStatus));
+    EXPECT_TRUE(status.ends_with(". Horizon: peak.hrz. DX horizon: none.")) << status;
+
+    SkyView& view = form.Sky()->window().View();
+    EXPECT_GT(view.Horizon().size(), 360U) << "the silhouette, a point a degree at least";
+    EXPECT_TRUE(link.watch().BehindOwnHorizon(14.06, 1.09, 264.5));
+
+    std::ofstream("peak.hrz", std::ios::binary) << "0,0\r\n13.4,0\r\n14.0,x\r\n14.6,0\r\n";
+    const auto written = std::filesystem::last_write_time("peak.hrz");
+    std::filesystem::last_write_time("peak.hrz", written + std::chrono::seconds(5));
+    TimerPoll(form);
+    EXPECT_EQ(form.Path()->window().Rows().size(), 2U);
+    EXPECT_EQ(form.station().state.TrackCall.str(), "PTH2CD") << "still seen from both ends: kept";
+    const std::string fallback = Utf8Text(GetDlgItem(PathOf(form), kIdPathStatus));
+    EXPECT_TRUE(fallback.ends_with(". Horizon file \"peak.hrz\", line 3: \"x\" is not an elevation. Your end counts "
+                                   "the lowest elevation alone. DX horizon: none."))
+        << fallback;
+    EXPECT_TRUE(view.Horizon().empty());
+    DeleteFileA("peak.hrz");
+}
+
+// The dialog's horizon fields: what each file gives under the path's line,
+// the fields kept at OK.
+TEST_F(PathWindowTest, TheDxDialogSummarisesEachHorizon)
+{
+    std::ofstream("ridge.txt", std::ios::binary) << "0 1\n90 2.5\n192 8.4\n270 3\n";
+    TForm1& form = Open();
+    std::string summary;
+    ASSERT_TRUE(WithDialog(kPathDialogTitle, [&] { form.Path()->OpenDialog(); }, [&](HWND dialog) {
+        TypeInto(dialog, kIdPathHorizon, "ridge.txt");
+        TypeInto(dialog, kIdPathDxHorizon, "none.txt");
+        TypeInto(dialog, kIdPathRefraction, "4/3");
+        summary = Utf8Text(GetDlgItem(dialog, kIdPathDialogStatus));
+        SetFocus(GetDlgItem(dialog, kIdPathRefraction));
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+    }));
+    const std::size_t first = summary.find("\r\n");
+    ASSERT_NE(first, std::string::npos) << summary;
+    EXPECT_TRUE(summary.substr(0, first).ends_with(
+        ". Horizon: ridge.txt. Horizon file \"none.txt\" was not found. The DX end counts the lowest elevation "
+        "alone. Refraction k = 1.333."))
+        << summary;
+    EXPECT_EQ(summary.substr(first),
+              "\r\nHorizon: 4 points, highest 8.4\xc2\xb0 at 192\xc2\xb0\r\nHorizon file \"none.txt\" was not found.");
+    const PathSettings kept = LoadPathSettings(form.station().settings);
+    EXPECT_EQ(kept.horizon, "ridge.txt");
+    EXPECT_EQ(kept.dxHorizon, "none.txt");
+    EXPECT_EQ(kept.refraction, "4/3");
+    DeleteFileA("ridge.txt");
+}
+
 // The sky view: a ring of the DX colour around each aircraft seen from both
 // ends, none around the other, and the DX direction drawn while the path is
 // on.
@@ -802,6 +878,142 @@ TEST_F(PathWindowTest, TheSkyViewRingsBothEndsAndPointsToTheDx)
     }
 }
 
+// The Link budget dialog from the main window's system menu and the sky
+// window's: the keys' texts in Tab order, a line that says what they give or
+// why the budget is off; OK keeps them as typed and turns the budget off, not
+// the path; Escape changes nothing.
+TEST_F(PathWindowTest, TheBudgetDialogSaysWhyAndKeepsThePath)
+{
+    TForm1& form = Open("DxLoc=JO62QM\r\nFrequencyMHz=432\r\nRequiredSnrDb=-21\r\n");
+    SwitchOn(form);
+    OpenPath(form);
+    PostKey(form.Control(kIdEdit1), VK_F2);
+    const PathLink& link = *form.Path();
+    ASSERT_TRUE(link.watch().BudgetOn());
+    const UINT menuCommand = MenuCommand(GetSystemMenu(form.Window(), FALSE), "&Link budget...");
+    ASSERT_NE(menuCommand, 0U);
+
+    static int focusAfterAltB = 0;
+    focusAfterAltB = 0;
+    std::string shown;
+    const std::string why = "Bandwidth \"0\" must be a number of Hz above 0 up to 1000000. The link budget is off; "
+                            "the path itself still works.";
+    ASSERT_TRUE(WithDialog(kBudgetDialogTitle, [&] { SendMessageW(form.Window(), WM_SYSCOMMAND, menuCommand, 0); },
+                           [&](HWND dialog) {
+                               const struct {
+                                   int id;
+                                   const char* text;
+                               } fields[] = {{kIdBudgetPower, "100"},      {kIdBudgetGain, "15"},
+                                             {kIdBudgetDxGain, "15"},      {kIdBudgetNoiseFigure, "2"},
+                                             {kIdBudgetBandwidth, "2500"}, {kIdBudgetRequiredSnr, "-21"},
+                                             {kIdBudgetLoss, "3"},         {kIdBudgetCrossSection, "20"}};
+                               for (const auto& f : fields)
+                                   EXPECT_EQ(Utf8Text(GetDlgItem(dialog, f.id)), f.text) << f.id;
+                               EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kIdBudgetPower));
+                               const int order[] = {kIdBudgetPower,     kIdBudgetGain,         kIdBudgetDxGain,
+                                                    kIdBudgetNoiseFigure, kIdBudgetBandwidth,  kIdBudgetRequiredSnr,
+                                                    kIdBudgetLoss,      kIdBudgetCrossSection, kIdBudgetOrder,
+                                                    IDOK,               IDCANCEL,              kIdBudgetPower};
+                               for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+                                   EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, order[i]), FALSE),
+                                             GetDlgItem(dialog, order[i + 1]))
+                                       << "Tab after " << order[i];
+                               // The hand-worked 432 MHz row: 20 dBsm, margin 3.9 dB.
+                               shown = Utf8Text(GetDlgItem(dialog, kIdBudgetDialogStatus));
+                               TypeInto(dialog, kIdBudgetBandwidth, "0");
+                               EXPECT_EQ(Utf8Text(GetDlgItem(dialog, kIdBudgetDialogStatus)), why);
+                               SendMessageW(GetDlgItem(dialog, kIdBudgetOrder), CB_SETCURSEL, 1, 0);
+                               PostMessageW(GetFocus(), WM_SYSCHAR, 'b', static_cast<LPARAM>(1) << 29);
+                               SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR timer, DWORD) {
+                                   KillTimer(nullptr, timer);
+                                   focusAfterAltB = GetDlgCtrlID(GetFocus());
+                                   PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+                               });
+                           }));
+    EXPECT_EQ(shown, "At 432.000 MHz: noise -168.0 dBW; an aircraft of 20.0 dBsm 250 km from both ends gives S/N "
+                     "-17.1 dB, margin 3.9 dB.");
+    EXPECT_EQ(focusAfterAltB, kIdBudgetBandwidth) << "Alt+B leads to the bandwidth";
+    EXPECT_TRUE(link.watch().On());
+    EXPECT_FALSE(link.watch().BudgetOn());
+    const std::string status = Utf8Text(GetDlgItem(PathOf(form), kIdPathStatus));
+    EXPECT_EQ(status.rfind("DX JO62QM: ", 0), 0U) << status;
+    EXPECT_NE(status.find(why), std::string::npos) << status;
+    const auto cells = ListCells(ListOf(form));
+    ASSERT_EQ(cells.size(), 2U) << "the path still lists its aircraft";
+    EXPECT_EQ(cells[0][9], L"\u2013") << "no S/N with the budget off";
+
+    // From the sky window's system menu: Escape keeps the texts.
+    HWND sky = OwnedWindow(form.Window(), kSkyWindowClassName);
+    ASSERT_NE(sky, nullptr);
+    ASSERT_TRUE(WithDialog(kBudgetDialogTitle, [&] { SendMessageW(sky, WM_SYSCOMMAND, kSkyBudgetCommand, 0); },
+                           [&](HWND dialog) {
+                               EXPECT_EQ(Utf8Text(GetDlgItem(dialog, kIdBudgetBandwidth)), "0");
+                               TypeInto(dialog, kIdBudgetBandwidth, "500");
+                               PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+                           }));
+    EXPECT_EQ(LoadBudgetSettings(form.station().settings).bandwidthHz, "0");
+
+    PostMessageW(form.Window(), WM_CLOSE, 0, 0);
+    Pump(300);
+    const std::string written = FileText("Avistrel.ini");
+    // The keys the file lacked after the path's; RequiredSnrDb where it stood.
+    EXPECT_NE(written.find("AutoFollow=0\r\nTxPowerW=100\r\nAntGainDbi=15\r\nDxAntGainDbi=15\r\nNoiseFigureDb=2\r\n"
+                           "BandwidthHz=0\r\nLinkLossDb=3\r\nRcsDbsm=20\r\nPathRank=margin\r\n"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("FrequencyMHz=432\r\nRequiredSnrDb=-21\r\n"), std::string::npos) << written;
+}
+
+// With PathRank=margin the heavy leaving the path comes first and auto-follow
+// takes it; the sky view's rings take the margin's shades, with a legend.
+TEST_F(PathWindowTest, TheMarginOrdersTheRowsAndShadesTheRings)
+{
+    ReadsbAircraft light = Across();
+    light.Set("category", "\"A1\"");
+    ReadsbAircraft heavy = Leaving();
+    heavy.Set("category", "\"A5\"");
+    Answer({light, heavy, OwnOnly()});
+    TForm1& form = Open("DxLoc=JO62QM\r\nFrequencyMHz=144.3\r\nAutoFollow=1\r\nPathRank=margin\r\n");
+    SwitchOn(form);
+    OpenPath(form);
+    const auto cells = ListCells(ListOf(form));
+    ASSERT_EQ(cells.size(), 2U);
+    EXPECT_EQ(cells[0][0], L"PTH2CD") << "by margin, not by time in common view";
+    EXPECT_EQ(form.station().state.TrackCall.str(), "PTH2CD");
+    EXPECT_EQ(cells[0][9].substr(cells[0][9].size() - 3), L" dB") << Utf8FromWide(cells[0][9]);
+
+    PostKey(form.Control(kIdEdit1), VK_F2);
+    HWND sky = OwnedWindow(form.Window(), kSkyWindowClassName);
+    ASSERT_TRUE(sky && IsWindowVisible(sky));
+    HWND view = GetDlgItem(sky, kIdSkyView);
+    const SkyFrame frame = FrameOf(view);
+    const PathWatch& watch = form.Path()->watch();
+    for (const PathRow& row : watch.Ranked()) {
+        const AircraftRecord& a = row.aircraft;
+        const auto p = SkyPointOf(frame, a.azimuth, a.elevation);
+        ASSERT_TRUE(p.has_value()) << a.callSign;
+        const MarginShadeStyle& style = StyleOf(*ShadeOf(row.figures));
+        // Below the mark, clear of its label and of the chosen one's rings.
+        const POINT ring = Rounded(p->x, p->y + kSkyBothEndsRadius);
+        if (a.callSign != "PTH2CD") {
+            EXPECT_EQ(PixelAt(view, ring), RGB(style.red, style.green, style.blue)) << a.callSign;
+        }
+    }
+    EXPECT_NE(ShadeOf(watch.Ranked()[0].figures), ShadeOf(watch.Ranked()[1].figures))
+        << "a heavy and a light apart";
+    const std::string text = Utf8Text(view);
+    EXPECT_NE(text.find(MarginLegendSentence()), std::string::npos) << text;
+    // The legend's rings, in its corner.
+    RECT client{};
+    GetClientRect(view, &client);
+    // Down the column through the legend's ring centres.
+    const LONG x = 6 + std::lround(kSkyBothEndsRadius) + 1;
+    int legendInk = 0;
+    for (LONG y = client.bottom - 80; y < client.bottom; ++y)
+        legendInk += PixelAt(view, {x, y}) == RGB(kMarginShades[2].red, kMarginShades[2].green, kMarginShades[2].blue);
+    EXPECT_GT(legendInk, 0) << "the grey ring of the legend";
+}
+
 // A right click on the status bar offers the entries the program put into
 // the system menu, in its order.
 TEST_F(PathWindowTest, TheStatusBarsMenuListsTheSystemMenusEntries)
@@ -830,7 +1042,7 @@ TEST_F(PathWindowTest, TheStatusBarsMenuListsTheSystemMenusEntries)
     SendMessageW(form.Window(), WM_NOTIFY, kIdStatusBar1, reinterpret_cast<LPARAM>(&click));
     KillTimer(nullptr, timer);
     const std::vector<std::string> wanted{"&Account...", "&Rotator...", "&Sky view\tF2", "&Path\tF3",
-                                          "&DX station..."};
+                                          "&DX station...", "&Link budget..."};
     EXPECT_EQ(entries, wanted);
 }
 
