@@ -104,7 +104,7 @@ void PathLink::OpenBudgetDialog(QWidget* over)
         // Written at close with the other keys.
         StoreBudgetSettings(station_.settings, chosen);
         watch_.ConfigureBudget(chosen);
-        form_.ShowLists();
+        callbacks_.showLists();
     });
     budgetDialog_->open();
 }
