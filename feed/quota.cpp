@@ -1,22 +1,5 @@
 #include "quota.h"
 
-#include <cmath>
-
-int CreditsPerQuery(double areaSquareDegrees)
-{
-    if (!(areaSquareDegrees <= 400))
-        return 4;
-    if (areaSquareDegrees <= 25)
-        return 1;
-    return areaSquareDegrees <= 100 ? 2 : 3;
-}
-
-double BoxArea(double radiusDegrees)
-{
-    const double side = 2 * std::fabs(radiusDegrees);
-    return side * side;
-}
-
 std::optional<WallTime> CreditsLastTo(std::int64_t credits, int creditsPerQuery, int pollSeconds, WallTime now)
 {
     if (creditsPerQuery < 1 || pollSeconds < 1 || credits < creditsPerQuery)

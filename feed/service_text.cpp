@@ -1,11 +1,11 @@
 #include "service_text.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
 
 constexpr const char* kSource = "OpenSky: ";
-constexpr int kAnonymousCreditsPerDay = 400;
 
 std::string Two(long long value)
 {
@@ -81,7 +81,7 @@ std::string CountdownText(WallTime until, WallTime now)
 
 std::string AnonymousText()
 {
-    return std::string(kSource) + "anonymous: " + std::to_string(kAnonymousCreditsPerDay) + " credits a day";
+    return std::string(kSource) + "anonymous: " + std::to_string(kAnonymousCreditsADay) + " credits a day";
 }
 
 std::string SignedInText(std::string_view clientId)
@@ -157,4 +157,19 @@ std::string Printable(std::string_view text, std::size_t limit)
     if (text.size() > limit)
         shown += "...";
     return shown;
+}
+
+std::string DayBudgetText(std::int64_t creditsADay, int creditsPerQuery, int querySeconds)
+{
+    constexpr std::int64_t kDay = 24 * 3600;
+    const std::int64_t lasts = creditsADay / std::max(1, creditsPerQuery) * std::max(1, querySeconds);
+    const std::int64_t minutes = lasts / 60;
+    const std::string span = lasts >= kDay      ? "all day"
+                             : minutes < 60     ? std::to_string(minutes) + " min"
+                             : minutes % 60 == 0 ? std::to_string(minutes / 60) + " h"
+                                                 : std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) +
+                                                       " min";
+    return "A day's " + GroupedNumber(creditsADay) + " credits last " + span + ": " +
+           std::to_string(creditsPerQuery) + (creditsPerQuery == 1 ? " credit" : " credits") + " a query every " +
+           std::to_string(querySeconds) + " s";
 }

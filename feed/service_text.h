@@ -40,3 +40,12 @@ std::string SignInFailedText(const std::string& reason);
 // What of an outside text may be shown: printable ASCII, at most `limit`
 // characters, "?" for anything else.
 std::string Printable(std::string_view text, std::size_t limit = 64);
+
+// The credits of a day, signed in or not.
+inline constexpr std::int64_t kAnonymousCreditsADay = 400;
+inline constexpr std::int64_t kAccountCreditsADay = 4000;
+
+// How long a day's credits last at this box's price and this many seconds
+// between queries: "A day's 4,000 credits last 16 h 40 min: 2 credits a
+// query every 30 s".
+std::string DayBudgetText(std::int64_t creditsADay, int creditsPerQuery, int querySeconds);

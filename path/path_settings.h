@@ -34,3 +34,17 @@ inline void StorePathSettings(SettingsTable& table, const PathSettings& settings
 {
     StoreSettings(table, settings, kPathSettingsKeys);
 }
+
+// The service's box cut to the path (path_box.h): on or off, and how many
+// minutes of flight it reaches beyond where both ends see an aircraft.
+struct PathBoxSettings {
+    std::string pathBox = "0";      // 1: the box cut to the path, while a path is on
+    std::string leadMinutes = "10"; // minutes at 250 m/s, 0 to 120
+};
+
+inline constexpr SettingsField<PathBoxSettings> kPathBoxSettingsKeys[] = {
+    {"PathBox", &PathBoxSettings::pathBox},
+    {"PathLeadMinutes", &PathBoxSettings::leadMinutes},
+};
+
+inline PathBoxSettings LoadPathBoxSettings(SettingsTable& table) { return LoadSettings(table, kPathBoxSettingsKeys); }

@@ -10,6 +10,7 @@
 #include "horizon_text.h"
 #include "motion_prediction.h"
 #include "observer_frame.h"
+#include "query_cost.h"
 #include "refraction.h"
 
 namespace {
@@ -55,7 +56,19 @@ void PathWatch::ConfigureBudget(const BudgetSettings& settings)
     configured_ = false;
 }
 
-void PathWatch::Update(const StationState& state, const std::vector<AircraftRecord>& aircraft, double now)
+void PathWatch::ConfigureBox(const PathBoxSettings& settings)
+{
+    boxOptions_ = ReadPathBoxOptions(settings);
+    configured_ = false;
+}
+
+std::optional<BoxEdges> PathWatch::ServiceBox(const StationState& state)
+{
+    Reconfigure(state);
+    return box_;
+}
+
+void PathWatch::Reconfigure(const StationState& state)
 {
     const TGeoPos own{state.QthLat, state.QthLon, state.QthAlt};
     const bool ownMoved = own.lat != own_.lat || own.lon != own_.lon || own.height != own_.height;
@@ -68,6 +81,7 @@ void PathWatch::Update(const StationState& state, const std::vector<AircraftReco
         geometry_.reset();
         budgetOn_ = false;
         budgetStatus_.clear();
+        box_.reset();
         if (!options_.problem.empty()) {
             status_ = options_.problem;
         } else if (!options_.dx) {
@@ -90,9 +104,39 @@ void PathWatch::Update(const StationState& state, const std::vector<AircraftReco
                     !sight.empty())
                     status_ += ". " + sight;
                 SetUpBudget();
+                WorkOutBox();
             }
         }
     }
+}
+
+void PathWatch::WorkOutBox()
+{
+    if (!boxOptions_.problem.empty()) {
+        status_ += "; " + boxOptions_.problem;
+        return;
+    }
+    if (!boxOptions_.on)
+        return;
+    // The lowest elevation and each end's horizon; refraction is not counted
+    // in the box.
+    const double lowest = options_.minElevation;
+    const std::shared_ptr<const HorizonProfile> home = ownHorizon_.Profile();
+    const std::shared_ptr<const HorizonProfile> dx = dxHorizon_.Profile();
+    box_ = PathBox(
+        own_, *options_.dx,
+        [lowest, home, dx](PathEnd end, double azimuth) {
+            const HorizonProfile* profile = end == PathEnd::Home ? home.get() : dx.get();
+            return profile ? std::max(lowest, profile->At(azimuth)) : lowest;
+        },
+        boxOptions_.leadMinutes);
+    status_ += box_ ? "; " + PathBoxText(*box_, CreditsPerQuery(box_->Area()))
+                    : std::string("; no point at 12 km is seen from both ends: the scatter point's box is asked");
+}
+
+void PathWatch::Update(const StationState& state, const std::vector<AircraftRecord>& aircraft, double now)
+{
+    Reconfigure(state);
     ranked_.clear();
     if (!geometry_) {
         rows_.clear();

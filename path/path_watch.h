@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "aircraft_record.h"
+#include "path_box.h"
 #include "horizon_file.h"
 #include "budget_options.h"
 #include "path_figures.h"
@@ -20,6 +21,13 @@ class PathWatch {
 public:
     // The path's keys' texts; the next Update applies them.
     void Configure(const PathSettings& settings);
+    // The box's two keys; the same.
+    void ConfigureBox(const PathBoxSettings& settings);
+
+    // The service's box cut to the path for the own station in `state`, worked
+    // out once per change of the path; empty while the box is off, the path is
+    // off, or no point is seen from both ends.
+    std::optional<BoxEdges> ServiceBox(const StationState& state);
     // The link budget's keys and the order; the next Update applies them.
     void ConfigureBudget(const BudgetSettings& settings);
 
@@ -74,10 +82,16 @@ public:
     std::optional<PathRow> Now(const AircraftRecord& aircraft, double now, double maxSeconds) const;
 
 private:
+    // The geometry, the box and the line anew after a change of the keys or
+    // of the own station.
+    void Reconfigure(const StationState& state);
+    void WorkOutBox();
     // With the geometry set up: the budget on, or why not.
     void SetUpBudget();
 
     PathSettings settings_;
+    PathBoxOptions boxOptions_;
+    std::optional<BoxEdges> box_;
     PathOptions options_ = ReadPathOptions(PathSettings{});
     bool configured_ = false;
     BudgetOptions budgetOptions_;

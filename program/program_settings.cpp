@@ -7,6 +7,7 @@
 #include "service_settings.h"
 #include "settings_file.h"
 #include "sky_settings.h"
+#include "source_settings.h"
 #include "window_settings.h"
 
 // The one place of each capability's keys in the file: the order of older
@@ -21,4 +22,6 @@ void DeclareProgramSettings(SettingsTable& table)
     DeclareSettings(table, kWindowSettingsKeys);
     DeclareSettings(table, kPathSettingsKeys);
     DeclareSettings(table, kBudgetSettingsKeys);
+    DeclareSettings(table, kSourceSettingsKeys);
+    DeclareSettings(table, kPathBoxSettingsKeys);
 }

@@ -302,9 +302,17 @@ VectorFields CutVector(std::string_view vector)
 
 void ReadAnswer(Station& station, const TextList& output)
 {
+    station.aircraft.clear();
+    ReadAnswer(station, output, [&station](ListedAircraft&& listed) {
+        station.window.AppendTrackLine(TrackLine(listed.entry));
+        station.aircraft.push_back(std::move(listed.record));
+    });
+}
+
+void ReadAnswer(Station& station, const TextList& output, const ListedSink& listed)
+{
     StationState& st = station.state;
     WindowPort& window = station.window;
-    station.aircraft.clear();
     if (output.empty())
         window.AppendRawLine(kConnectionError);
 
@@ -355,16 +363,16 @@ void ReadAnswer(Station& station, const TextList& output)
         if (fields.callSign.empty())
             continue;
         ++number;
-        TrackEntry entry;
+        ListedAircraft aircraft;
+        TrackEntry& entry = aircraft.entry;
         entry.number = number;
         entry.callSign = fields.callSign;
         entry.angles = SplitLookAngles(st.AzElDis);
         entry.latitude = fields.latitude;
         entry.longitude = fields.longitude;
         entry.altitude = AltitudeForDisplay(fields.altitude);
-        window.AppendTrackLine(TrackLine(entry));
 
-        AircraftRecord& record = station.aircraft.emplace_back();
+        AircraftRecord& record = aircraft.record;
         record.number = number;
         record.address = AddressOf(vector.Text());
         record.callSign = fields.callSign.str();
@@ -381,5 +389,6 @@ void ReadAnswer(Station& station, const TextList& output)
         record.verticalRate = Motion(fields.verticalRate);
         DropImplausibleMotion(record);
         record.category = CategoryOfServiceNumber(Motion(fields.category));
+        listed(std::move(aircraft));
     }
 }

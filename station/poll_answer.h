@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "bounded_text.h"
+#include "listed_aircraft.h"
 #include "station.h"
 #include "text_list.h"
 
@@ -54,3 +55,7 @@ VectorFields CutVector(std::string_view vector);
 // AcLat, AcLon, AcAlt and AzElDis for every vector read.
 // Station::aircraft gets one record per track-list line.
 void ReadAnswer(Station& station, const TextList& output);
+
+// The same walk, with each aircraft handed to `listed` instead of the track
+// list and Station::aircraft; the raw lines still go to the window.
+void ReadAnswer(Station& station, const TextList& output, const ListedSink& listed);

@@ -14,19 +14,35 @@ BoundedText<10> EdgeText(double value)
 
 } // namespace
 
-QueryBox QueryBoxOf(const StationState& state)
+QueryBox QueryBoxOf(const BoxEdges& edges)
 {
     QueryBox box;
-    box.latMin = EdgeText(state.ScatterLat - state.ScatterRadius);
-    box.latMax = EdgeText(state.ScatterLat + state.ScatterRadius);
-    box.lonMin = EdgeText(state.ScatterLon - state.ScatterRadius);
-    box.lonMax = EdgeText(state.ScatterLon + state.ScatterRadius);
+    box.latMin = EdgeText(edges.latMin);
+    box.latMax = EdgeText(edges.latMax);
+    box.lonMin = EdgeText(edges.lonMin);
+    box.lonMax = EdgeText(edges.lonMax);
     return box;
 }
 
-std::string BuildQueryUrl(const StationState& state)
+QueryBox QueryBoxOf(const StationState& state)
 {
-    const QueryBox box = QueryBoxOf(state);
-    return state.QueryBase + "lamin=" + box.latMin.str() + "&lomin=" + box.lonMin.str() +
+    return QueryBoxOf(BoxEdges{state.ScatterLat - state.ScatterRadius, state.ScatterLat + state.ScatterRadius,
+                               state.ScatterLon - state.ScatterRadius, state.ScatterLon + state.ScatterRadius});
+}
+
+namespace {
+
+std::string QueryUrlOf(const std::string& base, const QueryBox& box)
+{
+    return base + "lamin=" + box.latMin.str() + "&lomin=" + box.lonMin.str() +
            "&lamax=" + box.latMax.str() + "&lomax=" + box.lonMax.str();
+}
+
+} // namespace
+
+std::string BuildQueryUrl(const StationState& state) { return QueryUrlOf(state.QueryBase, QueryBoxOf(state)); }
+
+std::string BuildQueryUrl(const StationState& state, const BoxEdges& edges)
+{
+    return QueryUrlOf(state.QueryBase, QueryBoxOf(edges));
 }

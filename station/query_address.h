@@ -17,6 +17,21 @@ struct QueryBox {
 
 QueryBox QueryBoxOf(const StationState& state);
 
+// A box's edges in degrees, for a box that is not scatter point ± radius.
+struct BoxEdges {
+    double latMin = 0;
+    double latMax = 0;
+    double lonMin = 0;
+    double lonMax = 0;
+
+    // Square degrees, the measure the service charges by.
+    double Area() const { return (latMax - latMin) * (lonMax - lonMin); }
+};
+
+QueryBox QueryBoxOf(const BoxEdges& edges);
+
 // QueryBase as stored, then "lamin=", "&lomin=", "&lamax=", "&lomax=" with
 // the box edges; no "?" of its own.
 std::string BuildQueryUrl(const StationState& state);
+// The same with `edges` in place of the scatter point's box.
+std::string BuildQueryUrl(const StationState& state, const BoxEdges& edges);

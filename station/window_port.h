@@ -46,6 +46,8 @@ public:
     // The service panel: what the data source (the service or a receiver)
     // said last, in full.
     virtual void SetServiceStatus(const std::string& text) = 0;
+    // The receiver's indicator, when one is polled beside the service.
+    virtual void SetReceiverStatus(const std::string& text) = 0;
 
     // VOK_SERVER: the published item's text; every call announces a change.
     virtual void SetDdeItemText(const std::string& text) = 0;

@@ -131,6 +131,9 @@ TForm1::TForm1(DdeEndpoint& dde, QWidget* parent, SecretStore* store)
                           }});
     connect(&sky_->window(), &SkyWindow::dxStationAsked, path_, [this] { path_->OpenDialog(&sky_->window()); });
     connect(&sky_->window(), &SkyWindow::budgetAsked, path_, [this] { path_->OpenBudgetDialog(&sky_->window()); });
+    source_.SetServiceBox([this] {
+        return path_ ? path_->watch().ServiceBox(station_.state) : std::optional<BoxEdges>();
+    });
     StatusBar1->AddMenuEntry(QStringLiteral("&DX station..."), [this] { path_->OpenDialog(this); });
     StatusBar1->AddMenuEntry(QStringLiteral("&Link budget..."), [this] { path_->OpenBudgetDialog(this); });
     StatusBar1->AddMenuEntry(QStringLiteral("&Path\tF3"), [this] { path_->Toggle(); });
@@ -221,12 +224,17 @@ void TForm1::CreateComponents()
     servicePanel_ = new StatusPanel(0, StatusPanel::Room::Indicator);
     servicePanel_->setObjectName(QStringLiteral("ServicePanel"));
     servicePanel_->setAccessibleName(QStringLiteral("Data source"));
+    receiverPanel_ = new StatusPanel(0, StatusPanel::Room::Indicator);
+    receiverPanel_->setObjectName(QStringLiteral("ReceiverPanel"));
+    receiverPanel_->setAccessibleName(QStringLiteral("Receiver"));
+    receiverPanel_->hide();
     ddeState_ = new StatusPanel(0, StatusPanel::Room::Indicator);
     ddeState_->setObjectName(QStringLiteral("DdeState"));
     ddeState_->setAccessibleName(QStringLiteral("DDE endpoint"));
     StatusBar1->AddPanel(statusPanel0_);
     StatusBar1->AddPanel(statusPanel1_, 1);
     StatusBar1->AddPanel(servicePanel_);
+    StatusBar1->AddPanel(receiverPanel_);
     StatusBar1->AddPanel(ddeState_);
 
     OpenSkyTimer = new QTimer(this);
@@ -411,6 +419,10 @@ void TForm1::ShowDdeState()
 
 void TForm1::RefreshServiceStatus()
 {
+    const bool beside = !source_.ReceiverBeside(station_).empty();
+    receiverPanel_->setVisible(beside);
+    if (beside && receiverPanel_->text().isEmpty())
+        SetReceiverStatus(kReceiverNotAskedYet);
     // A receiver's text stands until the next poll replaces it; the
     // service's says nothing about a receiver.
     if (SourceOfAddress(station_.state.QueryBase) == FeedSource::Receiver) {
@@ -570,14 +582,27 @@ void TForm1::SetTimerEnabled(bool enabled)
 
 void TForm1::SetDdeItemText(const std::string& text) { VOK_SERVER.SetItemText(text); }
 
-void TForm1::SetServiceStatus(const std::string& text)
+void TForm1::SetReceiverStatus(const std::string& text)
 {
     const QString shown = ToWindowText(text);
-    if (servicePanel_->text() == shown)
+    if (receiverPanel_->text() == shown)
+        return;
+    receiverPanel_->setText(shown);
+    receiverPanel_->setToolTip(shown);
+    receiverPanel_->setMark(QStringLiteral("RX"), StatusPanel::Condition::Neutral);
+}
+
+void TForm1::SetServiceStatus(const std::string& text)
+{
+    // The service's full text ends with what a day's credits give.
+    const QString shown = ToWindowText(text);
+    const std::string budget = text.rfind("OpenSky", 0) == 0 ? source_.DayBudget(station_) : std::string();
+    const QString full = budget.empty() ? shown : shown + QStringLiteral("\n") + ToWindowText(budget);
+    if (servicePanel_->text() == shown && servicePanel_->accessibleDescription() == full)
         return;
     servicePanel_->setText(shown);
-    servicePanel_->setToolTip(shown + QStringLiteral("\nDouble-click for the account dialog."));
-    servicePanel_->setAccessibleDescription(shown);
+    servicePanel_->setToolTip(full + QStringLiteral("\nDouble-click for the account dialog."));
+    servicePanel_->setAccessibleDescription(full);
     const bool receiver = shown.startsWith(QStringLiteral("Receiver"));
     servicePanel_->setMark(receiver ? QStringLiteral("RX") : QStringLiteral("OS"), StatusPanel::Condition::Neutral);
 }

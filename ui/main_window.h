@@ -62,6 +62,7 @@ public:
     void SetDdeItemText(const std::string& text) override;
     void SetAircraft(const std::vector<AircraftRecord>& aircraft) override;
     void SetServiceStatus(const std::string& text) override;
+    void SetReceiverStatus(const std::string& text) override;
 
     // The aircraft of the latest poll, for views that draw or aim.
     const std::vector<AircraftRecord>& Aircraft() const { return aircraft_; }
@@ -118,6 +119,7 @@ private:
     StatusPanel* ddeState_ = nullptr;
     RotatorPanel* rotatorPanel_ = nullptr; // follows publications with the rotator
     StatusPanel* servicePanel_ = nullptr;
+    StatusPanel* receiverPanel_ = nullptr; // a receiver beside the service
     // Counts a service wait down between polls.
     QTimer* serviceClock_ = nullptr;
     SecretStore* store_ = nullptr;

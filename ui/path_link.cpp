@@ -36,6 +36,7 @@ PathLink::PathLink(QWidget& owner, Station& station, Callbacks callbacks)
       predictMaxSeconds_(ReadPredictOptions(LoadPredictSettings(station.settings)).maxSeconds)
 {
     watch_.Configure(LoadPathSettings(station_.settings));
+    watch_.ConfigureBox(LoadPathBoxSettings(station_.settings));
     watch_.ConfigureBudget(LoadBudgetSettings(station_.settings));
     window_ = new PathWindow(&owner);
     // Its Enter chooses tracks; during a poll it waits as the main window's do.

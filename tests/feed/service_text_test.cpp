@@ -82,4 +82,24 @@ TEST_F(ServiceTextTest, NumbersAndCountdowns)
     EXPECT_EQ(CountdownText(k1400 + seconds(3725), k1400), "1:02:05");
 }
 
+TEST(ServiceText, ADaysCreditsLastByPriceAndCadence)
+{
+    const struct {
+        std::int64_t credits;
+        int perQuery;
+        int seconds;
+        const char* text;
+    } cases[] = {
+        {400, 1, 10, "A day's 400 credits last 1 h 6 min: 1 credit a query every 10 s"},
+        {400, 3, 10, "A day's 400 credits last 22 min: 3 credits a query every 10 s"},
+        {4000, 2, 10, "A day's 4,000 credits last 5 h 33 min: 2 credits a query every 10 s"},
+        {4000, 2, 30, "A day's 4,000 credits last 16 h 40 min: 2 credits a query every 30 s"},
+        {4000, 4, 60, "A day's 4,000 credits last 16 h 40 min: 4 credits a query every 60 s"},
+        {400, 1, 36, "A day's 400 credits last 4 h: 1 credit a query every 36 s"},
+        {4000, 1, 30, "A day's 4,000 credits last all day: 1 credit a query every 30 s"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DayBudgetText(c.credits, c.perQuery, c.seconds), c.text);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "format_fixed.h"
 #include "looked_at_aircraft.h"
 #include "observer_frame.h"
+#include "query_cost.h"
 #include "path_text.h"
 
 namespace {
@@ -311,6 +312,56 @@ TEST(PathWatch, TheFollowedAircraftMovesOnEachSecond)
 } // namespace
 
 namespace {
+
+// The box cut to the path: worked out with the path, shown in its line,
+// gone with it; a key that cannot be used says so and asks no box.
+TEST(PathWatch, TheServiceBoxFollowsThePathAndItsKeys)
+{
+    PathWatch watch;
+    watch.Configure(kBerlin);
+    const StationState own = Munich();
+
+    // Off by default: the path's line alone.
+    EXPECT_FALSE(watch.ServiceBox(own));
+    const std::string pathLine = watch.StatusText();
+    EXPECT_EQ(pathLine.find("box"), std::string::npos);
+
+    watch.ConfigureBox({"1", "10"});
+    const std::optional<BoxEdges> box = watch.ServiceBox(own);
+    ASSERT_TRUE(box);
+    // Both ends see 12 km some 400 km out; ten minutes of flight on top.
+    EXPECT_LT(box->latMin, own.QthLat);
+    EXPECT_GT(box->latMax, 52.5);
+    EXPECT_EQ(watch.StatusText(), pathLine + "; " + PathBoxText(*box, CreditsPerQuery(box->Area())));
+    EXPECT_NE(watch.StatusText().find(": 2 credits a query"), std::string::npos) << watch.StatusText();
+
+    // Without the lead, a smaller box.
+    watch.ConfigureBox({"1", "0"});
+    const std::optional<BoxEdges> tight = watch.ServiceBox(own);
+    ASSERT_TRUE(tight);
+    EXPECT_LT(tight->Area(), box->Area());
+
+    // No path, no box.
+    watch.Configure(PathSettings{});
+    EXPECT_FALSE(watch.ServiceBox(own));
+    EXPECT_EQ(watch.StatusText(), "No DX station set.");
+
+    const struct {
+        PathBoxSettings keys;
+        const char* problem;
+    } bad[] = {
+        {{"yes", "10"}, "; PathBox \"yes\" must be 0 or 1."},
+        {{"1", "-1"}, "; PathLeadMinutes \"-1\" must be a number of minutes from 0 to 120."},
+        {{"1", "121"}, "; PathLeadMinutes \"121\" must be a number of minutes from 0 to 120."},
+        {{"1", "ten"}, "; PathLeadMinutes \"ten\" must be a number of minutes from 0 to 120."},
+    };
+    watch.Configure(kBerlin);
+    for (const auto& c : bad) {
+        watch.ConfigureBox(c.keys);
+        EXPECT_FALSE(watch.ServiceBox(own)) << c.problem;
+        EXPECT_EQ(watch.StatusText(), pathLine + c.problem);
+    }
+}
 
 // The budget rides on the path: on with a frequency and usable keys, each
 // aircraft seen from both ends then carries its link; an unusable key or no

@@ -73,7 +73,8 @@ const std::string kDefaultFile = "[Avistrel]\n"
                                  "Horizon=\n"
                                  "DxHorizon=\n"
                                  "PathRefraction=1\n" +
-                                 kBudgetDefaultLines;
+                                 kBudgetDefaultLines +
+                                 "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n";
 
 // Each test runs in a fresh current directory of its own.
 class SettingsFileTest : public ::testing::Test {

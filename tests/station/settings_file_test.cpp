@@ -81,7 +81,8 @@ TEST_F(SettingsFileTest, CloseStoresTheValuesNotTheFieldTexts)
                           "Horizon=\n"
                           "DxHorizon=\n"
                           "PathRefraction=1\n" +
-                          kBudgetDefaultLines);
+                          kBudgetDefaultLines +
+                          "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n");
 
     ProgramRun next;
     IniFileLesen(next.station);
@@ -228,6 +229,7 @@ TEST_F(SettingsFileTest, WindowsFileReadsAndKeepsItsOtherContent)
                           "LinkLossDb=3\r\n"
                           "RcsDbsm=20\r\n"
                           "PathRank=view\r\n"
+                          "Receiver=\r\nServiceSeconds=0\r\nPathBox=0\r\nPathLeadMinutes=10\r\n"
                           "\r\n"
                           "[Log]\r\n"
                           "Qth_Lat=0\r\n");
@@ -275,7 +277,8 @@ TEST_F(SettingsFileTest, RotatorKeysKeepTheirTexts)
                           "Horizon=\n"
                           "DxHorizon=\n"
                           "PathRefraction=1\n" +
-                          kBudgetDefaultLines);
+                          kBudgetDefaultLines +
+                          "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n");
 }
 
 // Switched off, the rotator's address waits in a key of its own; "Rotator"
@@ -340,7 +343,8 @@ TEST_F(SettingsFileTest, PredictKeysKeepTheirTexts)
                           "Horizon=\n"
                           "DxHorizon=\n"
                           "PathRefraction=1\n" +
-                          kBudgetDefaultLines);
+                          kBudgetDefaultLines +
+                          "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n");
 }
 
 // The main window's place: read as written, and written after every older
@@ -365,7 +369,8 @@ TEST_F(SettingsFileTest, WindowGeometryComesAfterTheOlderKeys)
     EXPECT_TRUE(fresh.ends_with("PredictMaxSeconds=30\nWindowGeometry=30,40,900,500\nDxLoc=\nDxAlt=0\n"
                                 "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\nHorizon=\nDxHorizon=\nPathRefraction=1\n"
                                 "TxPowerW=100\nAntGainDbi=15\nDxAntGainDbi=15\n"
-                                "NoiseFigureDb=2\nBandwidthHz=2500\nRequiredSnrDb=0\nLinkLossDb=3\nRcsDbsm=20\nPathRank=view\n"))
+                                "NoiseFigureDb=2\nBandwidthHz=2500\nRequiredSnrDb=0\nLinkLossDb=3\nRcsDbsm=20\nPathRank=view\n"
+                                "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n"))
         << fresh;
 }
 
@@ -425,7 +430,8 @@ TEST_F(SettingsFileTest, ServiceKeys)
                           "Horizon=\n"
                           "DxHorizon=\n"
                           "PathRefraction=1\n" +
-                          kBudgetDefaultLines);
+                          kBudgetDefaultLines +
+                          "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n");
     }
     // A bad poll interval does not hide a bad locator's message.
     Put("[Avistrel]\nPollSeconds=x\nScP=JN5\n");

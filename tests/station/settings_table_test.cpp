@@ -72,6 +72,11 @@ TEST_F(SettingsKeysFileTest, EveryKeyIsWrittenInItsPlace)
         {"TxPowerW", [](Station& s) { Text(s, "TxPowerW") = "1e3"; }, "TxPowerW=1e3"},
         {"RequiredSnrDb", [](Station& s) { Text(s, "RequiredSnrDb") = "-21"; }, "RequiredSnrDb=-21"},
         {"PathRank", [](Station& s) { Text(s, "PathRank") = "margin"; }, "PathRank=margin"},
+        {"Receiver", [](Station& s) { Text(s, "Receiver") = "file:///run/readsb/aircraft.json"; },
+         "Receiver=file:///run/readsb/aircraft.json"},
+        {"ServiceSeconds", [](Station& s) { Text(s, "ServiceSeconds") = "30"; }, "ServiceSeconds=30"},
+        {"PathBox", [](Station& s) { Text(s, "PathBox") = "1"; }, "PathBox=1"},
+        {"PathLeadMinutes", [](Station& s) { Text(s, "PathLeadMinutes") = "7.5"; }, "PathLeadMinutes=7.5"},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.key);
@@ -145,7 +150,8 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
          "RequiredSnrDb=-24\n"
          "LinkLossDb=2\n"
          "RcsDbsm=18\n"
-         "PathRank=margin\n"},
+         "PathRank=margin\n"
+         "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n"},
         {"b",
          [](Station& s) {
              s.state.QueryBase = "http://127.0.0.1:8080/states?a=b;c=d&";
@@ -188,7 +194,8 @@ TEST_F(SettingsKeysFileTest, WholeFilesAreWrittenAsBefore)
          "Horizon=\n"
          "DxHorizon=\n"
          "PathRefraction=1\n" +
-         kBudgetDefaultLines},
+         kBudgetDefaultLines +
+         "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "fake_opensky.h"
 
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -208,6 +209,27 @@ HttpFixture::Reply FakeOpenSky::Token(const HttpFixture::Request& request)
                          ",\"refresh_expires_in\":0,\"token_type\":\"Bearer\",\"scope\":\"profile email\"}");
 }
 
+namespace {
+
+// The service's price of the box in the query, by its area in square
+// degrees; a query without a whole box is a global one.
+int CostOf(const std::string& target)
+{
+    auto edge = [&](const std::string& name) -> std::optional<double> {
+        const std::size_t at = target.find(name + "=");
+        if (at == std::string::npos)
+            return std::nullopt;
+        return std::strtod(target.c_str() + at + name.size() + 1, nullptr);
+    };
+    const auto latMin = edge("lamin"), latMax = edge("lamax"), lonMin = edge("lomin"), lonMax = edge("lomax");
+    if (!latMin || !latMax || !lonMin || !lonMax)
+        return 4;
+    const double area = (*latMax - *latMin) * (*lonMax - *lonMin);
+    return area <= 25 ? 1 : area <= 100 ? 2 : area <= 400 ? 3 : 4;
+}
+
+} // namespace
+
 HttpFixture::Reply FakeOpenSky::States(const HttpFixture::Request& request)
 {
     std::lock_guard lock(mutex_);
@@ -227,13 +249,14 @@ HttpFixture::Reply FakeOpenSky::States(const HttpFixture::Request& request)
         }
         credits = &accountCredits_;
     }
-    if (*credits < 1) {
+    const int cost = CostOf(request.target);
+    if (*credits < cost) {
         HttpFixture::Reply limited = Json(429, "Too many requests");
         limited.contentType = "text/plain";
         limited.headers = {"X-Rate-Limit-Retry-After-Seconds: " + std::to_string(retryAfter_)};
         return limited;
     }
-    *credits -= 1; // a box under 25 square degrees
+    *credits -= cost;
     HttpFixture::Reply answer = Json(200, body_);
     answer.headers = {"X-Rate-Limit-Remaining: " + std::to_string(*credits)};
     return answer;

@@ -29,6 +29,7 @@ public:
     std::vector<AircraftRecord> aircraft;
     int aircraftUpdates = 0;
     std::string serviceStatus;
+    std::string receiverStatus;
     std::function<void(Field, const std::string&)> onFieldChanged;
 
     void SetRawText(const std::string& text) override { raw = SplitLines(text); }
@@ -76,4 +77,5 @@ public:
         ++aircraftUpdates;
     }
     void SetServiceStatus(const std::string& text) override { serviceStatus = text; }
+    void SetReceiverStatus(const std::string& text) override { receiverStatus = text; }
 };

@@ -15,13 +15,16 @@ struct StateVector {
     std::string longitude = "8.5426";
     std::string latitude = "47.4512";
     std::string geoAltitude = "10363.2";
+    std::string positionTime = "1700000000"; // unix seconds
+    std::string velocity = "230.1";          // m/s
+    std::string track = "45.2";              // degrees
 };
 
 inline std::string VectorJson(const StateVector& v)
 {
     const std::string callSign = v.callSign ? "\"" + *v.callSign + "\"" : "null";
-    return "[\"" + v.icao24 + "\"," + callSign + ",\"" + v.country + "\",1700000000,1700000004," +
-           v.longitude + "," + v.latitude + ",10058.4,false,230.1,45.2,0,null," + v.geoAltitude +
+    return "[\"" + v.icao24 + "\"," + callSign + ",\"" + v.country + "\"," + v.positionTime + ",1700000004," +
+           v.longitude + "," + v.latitude + ",10058.4,false," + v.velocity + "," + v.track + ",0,null," + v.geoAltitude +
            ",\"1000\",false,0]";
 }
 

@@ -147,7 +147,9 @@ private slots:
         QLabel* panel = Panel(session);
         QVERIFY(panel);
         QCOMPARE(panel->text(), QStringLiteral("OpenSky: anonymous: 400 credits a day"));
-        QCOMPARE(panel->accessibleDescription(), panel->text());
+        // The full text ends with the day's budget at this box and PollSeconds.
+        QCOMPARE(panel->accessibleDescription(),
+                 panel->text() + QStringLiteral("\nA day's 400 credits last 46 min: 1 credit a query every 7 s"));
         QVERIFY(panel->toolTip().contains(QStringLiteral("Double-click")));
         // PollSeconds sets the timer.
         QCOMPARE(session.Child<QTimer>("OpenSkyTimer")->interval(), 7000);
@@ -155,7 +157,7 @@ private slots:
         session.Click("Memo1");
         QTRY_VERIFY(session.state().Running);
         QTRY_VERIFY(panel->text().startsWith(QStringLiteral("OpenSky: 399 credits left, lasts to ")));
-        QCOMPARE(panel->accessibleDescription(), panel->text());
+        QVERIFY(panel->accessibleDescription().startsWith(panel->text() + QStringLiteral("\nA day's 400 credits")));
         // Panel 0 keeps its room at the first size; the indicator's tool tip
         // has the whole text.
         QCOMPARE(session.Child<QLabel>("StatusPanel0")->width(), 450);
@@ -179,7 +181,7 @@ private slots:
         QVERIFY(panel->text().endsWith(QStringLiteral("(in 10:00)")));
         now += std::chrono::seconds(5);
         QTRY_VERIFY(panel->text().endsWith(QStringLiteral("(in 9:55)")));
-        QCOMPARE(panel->accessibleDescription(), panel->text());
+        QVERIFY(panel->accessibleDescription().startsWith(panel->text() + QStringLiteral("\nA day's 400 credits")));
         QCOMPARE(service->StatesRequests(), 1);
     }
 

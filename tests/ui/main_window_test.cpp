@@ -25,6 +25,7 @@
 #include "polling_control.h"
 #include "recording_curl.h"
 #include "readsb_answers.h"
+#include "state_vectors.h"
 #include "real_rotctld.h"
 #include "rotator_client.h"
 #include "rotator_dialog.h"
@@ -151,7 +152,8 @@ private slots:
         QVERIFY(panel != nullptr);
         const QString said = QStringLiteral("OpenSky: curl 7.74.0 is too old, 7.84 or later is needed: credits left "
                                             "and rate-limit waits go unread; anonymous: 400 credits a day");
-        QTRY_COMPARE_WITH_TIMEOUT(panel->accessibleDescription(), said, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->accessibleDescription(),
+                                  said + "\nA day's 400 credits last 1 h 6 min: 1 credit a query every 10 s", 10000);
         QVERIFY(panel->toolTip().startsWith(said));
     }
 
@@ -203,8 +205,9 @@ private slots:
                                    "AntGainDbi=15",    "DxAntGainDbi=15",
                                    "NoiseFigureDb=2",  "BandwidthHz=2500",
                                    "RequiredSnrDb=0",  "LinkLossDb=3",
-                                   "RcsDbsm=20",       "PathRank=view"};
-
+                                   "RcsDbsm=20",       "PathRank=view",
+                                   "Receiver=",         "ServiceSeconds=0",
+                                   "PathBox=0",        "PathLeadMinutes=10"};
         QCOMPARE(SplitLines(text.toStdString()), expected);
     }
 
@@ -275,6 +278,8 @@ private slots:
                                                  {"RotatorPanel", "Rotator: off\nDouble-click to set up the rotator."},
                                                  {"DdeState", "DDE: serving as dde.Avistrel"},
                                                  {"ServicePanel", "OpenSky: anonymous: 400 credits a day\n"
+                                                                  "A day's 400 credits last 1 h 6 min: 1 credit a "
+                                                                  "query every 10 s\n"
                                                                   "Double-click for the account dialog."},
                                                  {"StatusPanel0", "Double-click or F2: show or hide the sky view"}};
         QCOMPARE(hints, expected);
@@ -385,7 +390,8 @@ private slots:
         };
         auto* service = session.Child<StatusPanel>("ServicePanel");
         QVERIFY(service->text().startsWith(QStringLiteral("OpenSky: ")));
-        QCOMPARE(spoken(service), service->text());
+        QCOMPARE(spoken(service),
+                 service->text() + "\nA day's 400 credits last 1 h 6 min: 1 credit a query every 10 s");
         QVERIFY(service->toolTip().startsWith(service->text() + "\n"));
         QCOMPARE(service->mark(), QStringLiteral("OS"));
         auto* dde = session.Child<StatusPanel>("DdeState");
@@ -622,7 +628,8 @@ private slots:
         QVERIFY2(ini.endsWith("\nPredictMaxSeconds=30\nWindowGeometry=120,140,900,520\nDxLoc=\nDxAlt=0\n"
                               "PathMinEl=0.0\nFrequencyMHz=0\nAutoFollow=0\nHorizon=\nDxHorizon=\nPathRefraction=1\n"
                               "TxPowerW=100\nAntGainDbi=15\nDxAntGainDbi=15\n"
-                              "NoiseFigureDb=2\nBandwidthHz=2500\nRequiredSnrDb=0\nLinkLossDb=3\nRcsDbsm=20\nPathRank=view\n"),
+                              "NoiseFigureDb=2\nBandwidthHz=2500\nRequiredSnrDb=0\nLinkLossDb=3\nRcsDbsm=20\nPathRank=view\n"
+                              "Receiver=\nServiceSeconds=0\nPathBox=0\nPathLeadMinutes=10\n"),
                  ini.constData());
 
         WindowSession again(ini.toStdString());
@@ -1058,6 +1065,69 @@ private slots:
         QCOMPARE(panel->text(), shown);
         QCOMPARE(panel->toolTip(), shown + QStringLiteral("\nDouble-click for the account dialog."));
         QCOMPARE(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Description), shown);
+    }
+
+    // A receiver beside the service and the path's box: one list of both,
+    // the receiver's own indicator beside the service's, both at least 12 px
+    // with panel 1 kept at 150 px or more at the first size, each with its
+    // whole text for the tool tip and a screen reader; the Path window's top
+    // line names the box and its price, and the service is asked for it.
+    void aReceiverBesideTheServiceAndThePathsBox()
+    {
+        HttpFixture service;
+        service.Serve(kStatesPath,
+                      {AnswerJson({StateVector{"4b1815", "SWR123  ", "Switzerland", "11.5", "49.5", "10000.0"}})});
+        HttpFixture receiver;
+        const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+        receiver.Serve("/data/aircraft.json",
+                       {ReadsbAnswer(now, {Airliner("3c6444", "DLH4AB  ", "48.912345", "12.012345", "36000")})});
+        WindowSession session(SettingsFor(service) + "Qth_Lat=48.0\r\nQth_Lon=11.0\r\nQth_Alt=500\r\nScP=jn58tr\r\n" +
+                              "Radius=1.5\r\nReceiver=" + receiver.BaseUrl() +
+                              "/data/aircraft.json\r\nDxLoc=JO62QM\r\nPathBox=1\r\nPollSeconds=3600\r\n");
+        QVERIFY(session.Show());
+        auto* rx = session.Child<StatusPanel>("ReceiverPanel");
+        QVERIFY(rx->isVisible());
+        QCOMPARE(rx->text(), QStringLiteral("Receiver: not asked yet"));
+
+        session.Click("Memo1");
+        QTRY_COMPARE(session.form->TrackLines().size(), std::size_t{2});
+        QVERIFY(session.form->TrackLines()[0].starts_with("1: SWR123:"));
+        QVERIFY(session.form->TrackLines()[1].starts_with("2: DLH4AB:"));
+        QVERIFY2(rx->text().startsWith(QStringLiteral("Receiver: 1 aircraft, 1 in the box")), qPrintable(rx->text()));
+        QCOMPARE(rx->mark(), QStringLiteral("RX"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(rx)->text(QAccessible::Description), rx->text());
+        QCOMPARE(rx->toolTip(), rx->text());
+        auto* os = session.Child<StatusPanel>("ServicePanel");
+        QCOMPARE(os->mark(), QStringLiteral("OS"));
+        QVERIFY2(os->toolTip().contains(
+                     QStringLiteral("\nA day's 400 credits last all day: 2 credits a query every 3600 s\n")),
+                 qPrintable(os->toolTip()));
+
+        // The box went to the service, not the scatter point's.
+        const std::vector<std::string> targets = service.Targets();
+        QCOMPARE(targets.size(), std::size_t{1});
+        QVERIFY2(targets[0] == "/api/states/all?lamin=47.6576&lomin=6.0676&lamax=52.7892&lomax=18.0156",
+                 targets[0].c_str());
+        QCOMPARE(receiver.Targets(), std::vector<std::string>{"/data/aircraft.json"});
+
+        // At the first size.
+        QVERIFY(session.Child<QLabel>("StatusPanel1")->width() >= 150);
+        QVERIFY(os->width() >= 12);
+        QVERIFY(rx->width() >= 12);
+        QVERIFY(rx->geometry().left() > os->geometry().right());
+        QVERIFY(rx->geometry().right() <= session.form->width());
+
+        session.form->path().Toggle();
+        auto* top = session.form->path().window().findChild<QLabel*>(QStringLiteral("PathStatus"));
+        QVERIFY(top);
+        QCOMPARE(top->text(), QString::fromUtf8("DX JO62QM: 530.5 km at 17.7\u00B0; box 47.7\u201352.8\u00B0N, "
+                                                "6.1\u201318.0\u00B0E: 2 credits a query"));
+        // The longer line wraps and keeps its whole height.
+        QTRY_VERIFY(top->height() >= top->heightForWidth(top->width()));
+        if (const QByteArray picture = qgetenv("AVISTREL_TWO_SOURCES_PICTURE"); !picture.isEmpty()) {
+            session.form->grab().save(QString::fromLocal8Bit(picture) + "-main.png");
+            session.form->path().window().grab().save(QString::fromLocal8Bit(picture) + "-path.png");
+        }
     }
 
     void pollTimerIsPrecise()

@@ -162,6 +162,9 @@ bool TForm1::Create(HINSTANCE instance, int show)
         RunHandler([&] { ::ChooseTrackNumber(station_, number); });
     });
     path_->onChanged = [this] { ShowLists(); };
+    source_.SetServiceBox([this] {
+        return path_ ? path_->watch().ServiceBox(station_.state) : std::optional<BoxEdges>();
+    });
     sky_->window().OnDxStation([this] { path_->OpenDialog(); });
     sky_->window().OnBudget([this] { path_->OpenBudgetDialog(); });
     // Beside the DX station's entry, which its indicator put there.

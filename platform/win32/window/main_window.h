@@ -69,6 +69,7 @@ public:
     void SetRawListHint(const std::string& hint) override;
     void SetTimerEnabled(bool enabled) override;
     void SetServiceStatus(const std::string& text) override;
+    void SetReceiverStatus(const std::string& text) override;
     void SetDdeItemText(const std::string& text) override;
     void SetAircraft(const std::vector<AircraftRecord>& aircraft) override;
 
@@ -82,6 +83,7 @@ public:
     // The service over the whole operating day (service_link.cpp).
     ServiceSession& service() { return source_.Session(); }
     int ServiceIndicator() const { return serviceIndicator_; }
+    int ReceiverIndicator() const { return receiverIndicator_; }
     void RefreshServiceStatus();
     void OpenAccountDialog();
 
@@ -115,6 +117,7 @@ private:
     FeedAnswerSource source_;
     StatusIndicators indicators_;
     int serviceIndicator_ = -1;
+    int receiverIndicator_ = -1; // a receiver beside the service
     void StartService();
     // curl --version on a worker thread; what it lacks lands here, and
     // kMsgCurlChecked says it has. Shared, so that a window gone first

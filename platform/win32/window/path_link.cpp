@@ -38,6 +38,7 @@ PathLink::PathLink(Station& station, StatusIndicators& indicators, HWND owner, C
     });
     part_ = indicators_.Add("&DX station...", "Double-click to set up the DX station.", [this] { OpenDialog(); });
     watch_.Configure(LoadPathSettings(station_.settings));
+    watch_.ConfigureBox(LoadPathBoxSettings(station_.settings));
     watch_.ConfigureBudget(LoadBudgetSettings(station_.settings));
     Refresh();
 }

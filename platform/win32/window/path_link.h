@@ -36,6 +36,7 @@ public:
     bool IsOpen() const { return window_.IsOpen(); }
     PathWindow& window() { return window_; }
     const PathWatch& watch() const { return watch_; }
+    PathWatch& watch() { return watch_; }
     int Indicator() const { return part_; }
 
     // After the lists are shown: the watch measures the latest poll's

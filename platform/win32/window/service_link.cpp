@@ -32,6 +32,7 @@ void TForm1::SetIndicator(int index, const std::string& mark, const std::string&
 void TForm1::StartService()
 {
     serviceIndicator_ = AddIndicator("&Account...", "Double-click for the account dialog.", [this] { OpenAccountDialog(); });
+    receiverIndicator_ = AddIndicator("", "", nullptr);
     // Typed into the account dialog first, that choice would stand; at
     // start nothing is typed yet.
     const CredentialStore::Result stored = CredentialStore::Load();
@@ -55,6 +56,13 @@ void TForm1::CheckCurlVersion()
 
 void TForm1::RefreshServiceStatus()
 {
+    // Without a receiver beside the service its indicator stays blank.
+    if (!source_.ReceiverBeside(station_).empty()) {
+        if (indicators_.FullText(receiverIndicator_).empty())
+            SetReceiverStatus(kReceiverNotAskedYet);
+    } else if (!indicators_.FullText(receiverIndicator_).empty()) {
+        SetIndicator(receiverIndicator_, "", "");
+    }
     // A receiver's text stands until the next poll replaces it; the
     // service's says nothing about a receiver.
     if (SourceOfAddress(station_.state.QueryBase) == FeedSource::Receiver) {
@@ -67,8 +75,15 @@ void TForm1::RefreshServiceStatus()
 
 void TForm1::SetServiceStatus(const std::string& text)
 {
+    // The service's full text ends with what a day's credits give.
     const bool receiver = text.rfind("Receiver", 0) == 0;
-    SetIndicator(serviceIndicator_, receiver ? "RX" : "OS", text);
+    const std::string budget = text.rfind("OpenSky", 0) == 0 ? source_.DayBudget(station_) : std::string();
+    SetIndicator(serviceIndicator_, receiver ? "RX" : "OS", budget.empty() ? text : text + "\n" + budget);
+}
+
+void TForm1::SetReceiverStatus(const std::string& text)
+{
+    SetIndicator(receiverIndicator_, "RX", text);
 }
 
 void TForm1::OpenAccountDialog()

@@ -167,6 +167,9 @@ int StatusIndicators::TextWidth(const std::string& text) const
 
 int StatusIndicators::MarkWidth(const Indicator& indicator) const
 {
+    // Nothing to show and nothing to say (a receiver not in use): no room.
+    if (indicator.mark.empty() && indicator.fullText.empty() && indicator.condition == Condition::None)
+        return 0;
     if (!bar_)
         return kIndicatorMinWidth + (indicator.condition == Condition::None ? 0 : kIconRoom);
     // The bar draws a part's icon as tall as the part (wine) or at the

@@ -43,7 +43,8 @@ public:
     // indicators fit their marks, panel 1 its text and at least
     // kStatusPanel1Width, panel 0 yields up to kStatusPanel0Width, and
     // panel 1 takes what a wider bar gives. After a resize, a new mark and
-    // a new text in panel 1.
+    // a new text in panel 1. An indicator without mark and text (a receiver
+    // not in use) takes no room.
     void Layout();
 
     // A double click on the bar (NM_DBLCLK's part) or the system menu's

@@ -26,11 +26,17 @@ int main(int argc, char** argv)
     quota.SetRetryAfter(600);
     FakeOpenSky down;
     down.SetDown(true);
+    // Beside a receiver: one query's credits, then a 429.
+    FakeOpenSky both;
+    both.SetCredits(1, 0);
+    both.SetRetryAfter(600);
+    both.SetBody("{\"time\":1700000005,\"states\":[[\"4b1815\",\"SWR123  \",\"Switzerland\",1700000000,"
+                 "1700000004,11.5,46.5,9800.0,false,210.5,-3.1,0,null,10000.0,\"1000\",false,0]]}");
 
     const struct {
         const char* name;
         FakeOpenSky& service;
-    } services[] = {{"renewal", renewal}, {"quota", quota}, {"down", down}};
+    } services[] = {{"renewal", renewal}, {"quota", quota}, {"down", down}, {"both", both}};
     {
         const std::string partial = std::string(argv[1]) + ".partial";
         std::ofstream file(partial);

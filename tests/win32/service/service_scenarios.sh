@@ -37,15 +37,15 @@ status=0
   bash "$here/../wine_test.sh" 240 "$program" --gtest_color=no) || status=$?
 stop_host
 trap - EXIT
-for _ in $(seq 50); do [ -s "$work/counts.txt" ] && grep -q '^down ' "$work/counts.txt" && break; sleep 0.1; done
+for _ in $(seq 50); do [ -s "$work/counts.txt" ] && grep -q '^both ' "$work/counts.txt" && break; sleep 0.1; done
 echo "--- the fake service's counts"
 cat "$work/counts.txt"
 # What the service saw: two sign-ins and three queries, none refused, and
 # the account dialog's two trials (one with a wrong secret); one
 # query and one more after the 429's wait; three failures, then one after
-# the back-off.
+# the back-off; beside a receiver, one query and the one that met the 429.
 for wanted in "renewal tokens 4 states 3 refused 0" "quota tokens 0 states 2 refused 0" \
-              "down tokens 0 states 4 refused 0"; do
+              "down tokens 0 states 4 refused 0" "both tokens 0 states 2 refused 0"; do
   grep -qx "$wanted" "$work/counts.txt" || { echo "FAILED: the service counted not \"$wanted\""; status=1; }
 done
 exit $status

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -24,6 +25,8 @@
 #include "main_window.h"
 #include "message_pump.h"
 #include "poll.h"
+#include "readsb_answers.h"
+#include "source_settings.h"
 #include "service_settings.h"
 #include "test_station.h"
 #include "window_ids.h"
@@ -104,7 +107,7 @@ protected:
     void SetUp() override
     {
         services = Services();
-        ASSERT_EQ(services.size(), 3u) << "no addresses from the fake service (AVISTREL_FAKE_SERVICES)";
+        ASSERT_EQ(services.size(), 4u) << "no addresses from the fake service (AVISTREL_FAKE_SERVICES)";
         // The window of the test before quit the message loop as it went;
         // that is no reason for this one's polls to stop.
         MSG quit;
@@ -133,7 +136,14 @@ protected:
         form.ShowLists();
     }
 
+    // The service's own text: the full text's first line; the day's budget
+    // follows it.
     std::string Status()
+    {
+        const std::string full = FullStatus();
+        return full.substr(0, full.find('\n'));
+    }
+    std::string FullStatus()
     {
         form.RefreshServiceStatus();
         return form.Indicators().FullText(form.ServiceIndicator());
@@ -211,6 +221,67 @@ TEST_F(ServiceSessionTest, RateLimitWaitsWithoutQueryingAndCountsDown)
     Poll();
     EXPECT_EQ(CallsTo(service.statesBase), 2);
     EXPECT_TRUE(form.TrackLines().empty());
+}
+
+double UnixNow()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return static_cast<double>(ticks - 116444736000000000ULL) / 1e7;
+}
+
+// A receiver's aircraft.json in the run's folder, by its file:// address.
+std::string ReceiverFile(const std::string& content)
+{
+    char folder[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, folder);
+    std::string path = std::string(folder) + "\\aircraft.json";
+    std::ofstream(path, std::ios::binary) << content;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return "file:///" + path;
+}
+
+TEST_F(ServiceSessionTest, AReceiverBesideTheServiceIsMergedAndCarriesOnThroughA429)
+{
+    const Service& service = services["both"];
+    Open(service);
+    // SWR123 seen later by the receiver than by the service; DLH4AB by the
+    // receiver alone.
+    const std::string receiver = ReceiverFile(ReadsbAnswer(
+        UnixNow(), {Airliner("4b1815", "SWR123  ", "46.600000", "11.600000", "32808"),
+                    Airliner("3c6444", "DLH4AB  ", "46.912345", "12.012345", "36089")}));
+    StoreSourceSettings(form.station().settings, {receiver});
+    form.station().state.TrackNr = 1;
+    form.station().state.TrackCall = "SWR123";
+
+    for (int poll = 1; poll <= 3; ++poll) {
+        SCOPED_TRACE("poll " + std::to_string(poll));
+        Poll();
+        // Asked once with credits, once to meet the 429, then not in its wait.
+        EXPECT_EQ(CallsTo(service.statesBase), std::min(poll, 2));
+        EXPECT_EQ(CallsTo(receiver), poll);
+        const std::vector<std::string> tracks = form.TrackLines();
+        ASSERT_EQ(tracks.size(), 2u);
+        EXPECT_EQ(tracks[0].rfind("1: SWR123:   Az=", 0), 0u) << tracks[0];
+        EXPECT_NE(tracks[0].find("(46.600000\xB0 / 11.600000\xB0 / 10000m)"), std::string::npos) << tracks[0];
+        EXPECT_EQ(tracks[1].rfind("2: DLH4AB:   Az=", 0), 0u) << tracks[1];
+        const std::vector<std::string> raw = form.RawLines();
+        EXPECT_NE(std::find(raw.begin(), raw.end(), receiver), raw.end()) << "the receiver's heading";
+        ASSERT_FALSE(published.empty());
+        EXPECT_EQ(published.back().rfind("SWR123/", 0), 0u) << published.back();
+        const std::string receiverText = form.Indicators().FullText(form.ReceiverIndicator());
+        EXPECT_EQ(receiverText.rfind("Receiver: 2 aircraft, 2 in the box", 0), 0u) << receiverText;
+        EXPECT_EQ(form.Indicators().Mark(form.ReceiverIndicator()), "RX");
+        now += seconds(10);
+    }
+    const std::string serviceText = FullStatus();
+    EXPECT_EQ(serviceText.rfind("OpenSky: rate limit reached, next try ", 0), 0u) << serviceText;
+    EXPECT_NE(serviceText.find("\nA day's 400 credits last 1 h 6 min: 1 credit a query every 10 s"),
+              std::string::npos)
+        << serviceText;
 }
 
 TEST_F(ServiceSessionTest, ServiceUnavailableBacksOff)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -117,8 +118,9 @@ UINT MenuCommand(HMENU menu, const char* text)
     return 0;
 }
 
-// The service's indicator is part 2, the rotator's part 3.
-constexpr int kRotatorPart = 3;
+// The service's indicator is part 2, the receiver's part 3 (no room while
+// no receiver is beside the service), the rotator's part 4.
+constexpr int kRotatorPart = 4;
 
 void CheckRotatorIndicator(HWND tooltip, HWND status)
 {
@@ -347,6 +349,12 @@ void CheckStatusBarWidths(HWND status, int parts)
         RECT bounds{};
         SendMessageA(status, SB_GETRECT, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(&bounds));
         const int squareWidth = square ? std::max<int>(16, bounds.bottom - bounds.top) : 0;
+        // An indicator with nothing to show (a receiver not in use) has no room.
+        if (partText(part).empty() && !square) {
+            Check(width == 0, "indicator " + std::to_string(part) + " without a mark has " + std::to_string(width) +
+                                  " px:" + list);
+            continue;
+        }
         const int wanted = TextWidthIn(status, partText(part)) + 6 + squareWidth;
         Check(width >= 12 && width >= wanted, "indicator " + std::to_string(part) + " \"" + partText(part) +
                                                   "\" has " + std::to_string(width) + " px, needs " +
@@ -394,10 +402,11 @@ void CheckStart(TForm1& form)
         Check(!Hint(tooltip, form.Control(id), hint), "control " + std::to_string(id) + " shows no hint");
     }
 
-    // The service's, the rotator's and the DX station's indicators at the
-    // end show marks; panel 1 has its room before them, panel 0 yields.
+    // The service's, the receiver's (none here: no room), the rotator's and
+    // the DX station's indicators at the end show marks; panel 1 has its
+    // room before them, panel 0 yields.
     HWND status = form.Control(kIdStatusBar1);
-    CheckStatusBarWidths(status, 5);
+    CheckStatusBarWidths(status, 6);
     {
         char mark[64] = {};
         SendMessageA(status, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(mark));
@@ -411,8 +420,12 @@ void CheckStart(TForm1& form)
         tool.uId = 2;
         tool.lpszText = text;
         SendMessageA(tooltip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
-        CheckText(text, "OpenSky: anonymous: 400 credits a day\nDouble-click for the account dialog.",
-                  "the service indicator's tooltip");
+        // Ending with the day's budget; the message gives its first 79
+        // characters only.
+        const std::string whole = "OpenSky: anonymous: 400 credits a day\nA day's 400 credits last 1 h 6 min: 1 credit "
+                                  "a query every 10 s\nDouble-click for the account dialog.";
+        Check(std::strlen(text) >= 79, "the service indicator's tooltip holds the budget");
+        CheckText(text, whole.substr(0, std::strlen(text)), "the service indicator's tooltip");
         RECT part{};
         tool.lpszText = text;
         Check(SendMessageA(tooltip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool)) &&
@@ -431,9 +444,9 @@ void CheckStart(TForm1& form)
     // A published value longer than the first width: panel 1 widens for
     // it, panel 0 yielding.
     form.SetStatusText(1, "DDE= DLH4PA/273.4/12.5/-1.2345/10668/230.1/NNE/DLH4PA-12345");
-    CheckStatusBarWidths(status, 5);
+    CheckStatusBarWidths(status, 6);
     form.SetStatusText(1, "");
-    CheckStatusBarWidths(status, 5);
+    CheckStatusBarWidths(status, 6);
 
     // Tab: the five fields in their order, the track number, round again;
     // the lists are no tab stops.
@@ -708,7 +721,9 @@ void CheckOldCurl()
               "polling with an older curl lists the aircraft: \"" + Printable(tracks) + "\", raw \"" +
                   Printable(Text(form.Control(kIdMemo1))) + "\", service \"" + said() + "\"");
         // The answer counts as one, with its report read from after it.
-        Check(said() == tooOld + "; anonymous: 400 credits a day",
+        // Its first line; the day's budget follows.
+        Check(said() == tooOld + "; anonymous: 400 credits a day\nA day's 400 credits last 1 h 6 min: 1 credit a "
+                                 "query every 10 s",
               "the indicator after a poll with an older curl: \"" + said() + "\"");
         Click(memo1, 20, 20);
         PostMessageA(form.Window(), WM_CLOSE, 0, 0);
