@@ -580,7 +580,7 @@ private slots:
             ini = QString::fromLatin1(file.readAll());
         }
         // After the path's keys, in their order.
-        QVERIFY2(ini.contains(QStringLiteral("AutoFollow=0\r\nTxPowerW=400\r\nAntGainDbi=17.5\r\nDxAntGainDbi=12\r\n"
+        QVERIFY2(ini.contains(QStringLiteral("PathRefraction=1\r\nTxPowerW=400\r\nAntGainDbi=17.5\r\nDxAntGainDbi=12\r\n"
                                              "NoiseFigureDb=1\r\nBandwidthHz=0\r\nRequiredSnrDb=-21\r\n"
                                              "LinkLossDb=2\r\nRcsDbsm=18\r\nPathRank=margin\r\n")),
                  qPrintable(ini));
@@ -744,7 +744,7 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             ini = QString::fromLatin1(file.readAll());
         }
-        QVERIFY2(ini.endsWith(QStringLiteral("\r\nHorizon=ridge.txt\r\nDxHorizon=none.txt\r\nPathRefraction=4/3\r\n")),
+        QVERIFY2(ini.contains(QStringLiteral("\r\nHorizon=ridge.txt\r\nDxHorizon=none.txt\r\nPathRefraction=4/3\r\nTxPowerW=")),
                  qPrintable(ini));
     }
 };
