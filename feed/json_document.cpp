@@ -2,6 +2,8 @@
 
 #include <rapidjson/memorystream.h>
 
+#include "wiped_text.h"
+
 namespace {
 
 // Arrays and objects nested deeper than this are refused, as Qt's reader
@@ -55,6 +57,17 @@ bool ParseJsonDocument(std::string_view text, rapidjson::Document& document)
 
 bool ParseJsonDocumentInPlace(std::string& text, rapidjson::Document& document)
 {
+    // RapidJSON skips blanks in aligned blocks of 16 bytes, reading past the
+    // text's end within its last block: the buffer must reach that far. A
+    // short one is moved, and its old bytes wiped: they may be a secret.
+    constexpr std::size_t kSimdBlock = 16;
+    if (text.capacity() < text.size() + kSimdBlock) {
+        std::string padded;
+        padded.reserve(text.size() + kSimdBlock);
+        padded.assign(text);
+        WipeText(text);
+        text.swap(padded);
+    }
     const std::size_t start = std::string_view(text).substr(0, kByteOrderMark.size()) == kByteOrderMark
                                   ? kByteOrderMark.size()
                                   : 0;
