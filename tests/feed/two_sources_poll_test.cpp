@@ -1,13 +1,17 @@
 // A receiver polled beside the service: both through real curl against
-// loopback servers, fetched together, merged into one list.
+// loopback servers, fetched together, merged into one list, and followed by
+// hamlib's dummy rotator.
 #include <QDateTime>
+#include <QTest>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,10 @@
 #include "look_angles.h"
 #include "poll.h"
 #include "readsb_answers.h"
+#include "real_rotctld.h"
+#include "rotator_client.h"
+#include "rotator_follower.h"
+#include "rotator_options.h"
 #include "service_text.h"
 #include "service_settings.h"
 #include "source_settings.h"
@@ -325,6 +333,71 @@ TEST_F(TwoSourcesPollTest, ServiceSecondsThirtyAsksTheServiceEveryThirdPollAndMo
     service.SetCredits(400, 0);
     Tick(seconds(30));
     EXPECT_EQ(window.serviceStatus, "OpenSky: 399 credits left, lasts to " + ClockText((now + seconds(399 * 30)).wall));
+}
+
+// Where hamlib's dummy rotator is pointed, as the daemon itself says, once it
+// has reached `target` (it turns a few degrees a second).
+std::optional<Aim> ReachedBy(const RealRotctld& rotctld, const Aim& target)
+{
+    std::optional<Aim> at;
+    const bool reached = QTest::qWaitFor(
+        [&] {
+            at = rotctld.Position();
+            return at && WrappedDifference(at->azimuth, target.azimuth) < 0.05 &&
+                   std::abs(at->elevation - target.elevation) < 0.05;
+        },
+        20000);
+    return reached ? at : std::nullopt;
+}
+
+// The same cadence with hamlib's dummy rotator steered by the published
+// values alone (prediction off): the antenna keeps on the moving aircraft
+// between the service's queries only if its last answer is moved on.
+TEST_F(TwoSourcesPollTest, ServiceSecondsThirtyKeepsTheDummyRotatorOnAMovingAircraft)
+{
+    RealRotctld rotctld;
+    ASSERT_TRUE(rotctld.Ready());
+    RotatorClient client;
+    client.Configure(ReadRotatorOptions(RotatorSettings{rotctld.Address(), "0", "0.1", {}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == RotatorClient::State::Ready; }, 10000));
+    RotatorFollower follower(client.session());
+    station.publicationListener = &follower;
+    StoreSourceSettings(station.settings, {ReceiverUrl(), "30"});
+    station.state.TrackNr = 1;
+    station.state.TrackCall = "MOV1";
+    const double start = std::chrono::duration<double>(now.wall.time_since_epoch()).count() + 10;
+
+    double worstHeld = 0;
+    for (int tick = 1; tick <= 7; ++tick) {
+        const double at = start + 10 * (tick - 1);
+        service.SetBody(AnswerJson({Flying(at - start, at)}));
+        ServeReceiver({ReceiverOnly()});
+        Tick();
+
+        SCOPED_TRACE("poll " + std::to_string(tick));
+        EXPECT_EQ(service.StatesRequests(), 1 + (tick - 1) / 3);
+        EXPECT_EQ(ReceiverRequests(), static_cast<std::size_t>(tick));
+        const StateVector truth = Flying(at - start, at);
+        const TLookAngles seen = LookAngleValues(46.0, 11.0, 650, std::stod(truth.latitude),
+                                                 std::stod(truth.longitude), 10000);
+        // The target sent with "P", and where the dummy then stands.
+        const std::optional<Aim> commanded = client.Commanded();
+        ASSERT_TRUE(commanded);
+        EXPECT_LT(WrappedDifference(commanded->azimuth, seen.azimuth), 0.5);
+        EXPECT_NEAR(commanded->elevation, seen.elevation, 0.5);
+        const std::optional<Aim> reached = ReachedBy(rotctld, *commanded);
+        ASSERT_TRUE(reached) << "the dummy never got to " << commanded->azimuth << " / " << commanded->elevation;
+        EXPECT_LT(WrappedDifference(reached->azimuth, seen.azimuth), 0.5);
+        EXPECT_NEAR(reached->elevation, seen.elevation, 0.5);
+
+        const double reportedAt = at - 10 * ((tick - 1) % 3);
+        const StateVector report = Flying(reportedAt - start, reportedAt);
+        const TLookAngles held = LookAngleValues(46.0, 11.0, 650, std::stod(report.latitude),
+                                                 std::stod(report.longitude), 10000);
+        worstHeld = std::max(worstHeld, WrappedDifference(held.azimuth, seen.azimuth));
+    }
+    EXPECT_GT(worstHeld, 1.0) << "the flight must move the aim far enough to tell";
+    station.publicationListener = nullptr;
 }
 
 TEST_F(TwoSourcesPollTest, AReceiverInAddLeavesReceiverUnasked)
