@@ -1,13 +1,17 @@
 // A receiver polled beside the service: both through real curl against
-// loopback servers, fetched together, merged into one list.
+// loopback servers, fetched together, merged into one list, and followed by
+// hamlib's dummy rotator.
 #include <QDateTime>
+#include <QTest>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,10 @@
 #include "look_angles.h"
 #include "poll.h"
 #include "readsb_answers.h"
+#include "real_rotctld.h"
+#include "rotator_client.h"
+#include "rotator_follower.h"
+#include "rotator_options.h"
 #include "service_text.h"
 #include "service_settings.h"
 #include "source_settings.h"
@@ -63,6 +71,16 @@ ReadsbAircraft ReceiverSwiss() { return Airliner("4b1815", "SWR123  ", "46.60000
 ReadsbAircraft ReceiverGerman() { return Airliner("3c6444", "DLH9XY  ", "46.912345", "12.012345", "36089"); }
 ReadsbAircraft ReceiverOnly() { return Airliner("aaaaa1", "EZY1    ", "46.300000", "11.200000", "16404"); }
 
+// An aircraft flying at 250 m/s, `seconds` into its flight, reported at
+// `reportTime` (defined below, with the ServiceSeconds tests).
+StateVector Flying(double seconds, double reportTime);
+
+// Look angles from the test station.
+TLookAngles SeenFromTheStation(const StateVector& v)
+{
+    return LookAngleValues(46.0, 11.0, 650, std::stod(v.latitude), std::stod(v.longitude), 10000);
+}
+
 class TwoSourcesPollTest : public ::testing::Test {
 protected:
     TwoSourcesPollTest() : station(window)
@@ -93,6 +111,29 @@ protected:
         OpenSkyTimerTimer(station);
     }
     std::size_t ReceiverRequests() const { return receiver.Targets().size(); }
+
+    // Follows MOV1 with the service asked once per 30 s; gives when the
+    // first poll comes.
+    double FollowTheFlightAtServiceSecondsThirty()
+    {
+        StoreSourceSettings(station.settings, {ReceiverUrl(), "30"});
+        station.state.TrackNr = 1;
+        station.state.TrackCall = "MOV1";
+        return std::chrono::duration<double>(now.wall.time_since_epoch()).count() + 10;
+    }
+    // Poll `tick` (from 1) of the flight: what the service would say if
+    // asked, the position of now; asked on the first poll and every third.
+    // Gives the time of the poll.
+    double PollTheFlight(int tick, double start)
+    {
+        const double at = start + 10 * (tick - 1);
+        service.SetBody(AnswerJson({Flying(at - start, at)}));
+        ServeReceiver({ReceiverOnly()});
+        Tick();
+        EXPECT_EQ(service.StatesRequests(), 1 + (tick - 1) / 3);
+        EXPECT_EQ(ReceiverRequests(), static_cast<std::size_t>(tick));
+        return at;
+    }
 
     const StateVector serviceGerman = ServiceGerman();
     FakeOpenSky service;
@@ -278,28 +319,16 @@ StateVector Flying(double seconds, double reportTime)
 
 TEST_F(TwoSourcesPollTest, ServiceSecondsThirtyAsksTheServiceEveryThirdPollAndMovesItsAircraftOn)
 {
-    StoreSourceSettings(station.settings, {ReceiverUrl(), "30"});
-    station.state.TrackNr = 1;
-    station.state.TrackCall = "MOV1";
-    const double start = std::chrono::duration<double>(now.wall.time_since_epoch()).count() + 10;
+    const double start = FollowTheFlightAtServiceSecondsThirty();
 
     double worstHeld = 0;
     for (int tick = 1; tick <= 7; ++tick) {
-        const double at = start + 10 * (tick - 1);
-        // What the service would say if asked now: the position of now.
-        service.SetBody(AnswerJson({Flying(at - start, at)}));
-        ServeReceiver({ReceiverOnly()});
-        Tick();
-
         SCOPED_TRACE("poll " + std::to_string(tick));
-        EXPECT_EQ(service.StatesRequests(), 1 + (tick - 1) / 3);
-        EXPECT_EQ(ReceiverRequests(), static_cast<std::size_t>(tick));
+        const double at = PollTheFlight(tick, start);
         ASSERT_THAT(window.aircraft, SizeIs(2));
         const AircraftRecord& followed = window.aircraft[0];
         ASSERT_EQ(followed.callSign, "MOV1");
-        const StateVector truth = Flying(at - start, at);
-        const TLookAngles seen = LookAngleValues(46.0, 11.0, 650, std::stod(truth.latitude),
-                                                 std::stod(truth.longitude), 10000);
+        const TLookAngles seen = SeenFromTheStation(Flying(at - start, at));
         EXPECT_NEAR(followed.azimuth, seen.azimuth, 0.5);
         EXPECT_NEAR(followed.elevation, seen.elevation, 0.5);
         EXPECT_THAT(station.state.DdeValue.str(), StartsWith("MOV1/"));
@@ -315,9 +344,7 @@ TEST_F(TwoSourcesPollTest, ServiceSecondsThirtyAsksTheServiceEveryThirdPollAndMo
                                      std::to_string(movedOn) + " s)");
         EXPECT_THAT(window.tracks[0], StartsWith("1: MOV1:   Az="));
         // Held where it was reported, the aimed angles would be this far off.
-        const StateVector report = Flying(reportedAt - start, reportedAt);
-        const TLookAngles held = LookAngleValues(46.0, 11.0, 650, std::stod(report.latitude),
-                                                 std::stod(report.longitude), 10000);
+        const TLookAngles held = SeenFromTheStation(Flying(reportedAt - start, reportedAt));
         worstHeld = std::max(worstHeld, std::abs(held.azimuth - seen.azimuth));
     }
     EXPECT_GT(worstHeld, 1.0) << "the flight must move the aim far enough to tell";
@@ -325,6 +352,58 @@ TEST_F(TwoSourcesPollTest, ServiceSecondsThirtyAsksTheServiceEveryThirdPollAndMo
     service.SetCredits(400, 0);
     Tick(seconds(30));
     EXPECT_EQ(window.serviceStatus, "OpenSky: 399 credits left, lasts to " + ClockText((now + seconds(399 * 30)).wall));
+}
+
+// Where hamlib's dummy rotator is pointed, as the daemon itself says, once it
+// has reached `target` (it turns a few degrees a second).
+std::optional<Aim> ReachedBy(const RealRotctld& rotctld, const Aim& target)
+{
+    std::optional<Aim> at;
+    const bool reached = QTest::qWaitFor(
+        [&] {
+            at = rotctld.Position();
+            return at && WrappedDifference(at->azimuth, target.azimuth) < 0.05 &&
+                   std::abs(at->elevation - target.elevation) < 0.05;
+        },
+        20000);
+    return reached ? at : std::nullopt;
+}
+
+// The same cadence with hamlib's dummy rotator steered by the published
+// values alone (prediction off): the antenna keeps on the moving aircraft
+// between the service's queries only if its last answer is moved on.
+TEST_F(TwoSourcesPollTest, ServiceSecondsThirtyKeepsTheDummyRotatorOnAMovingAircraft)
+{
+    RealRotctld rotctld;
+    ASSERT_TRUE(rotctld.Ready());
+    RotatorClient client;
+    client.Configure(ReadRotatorOptions(RotatorSettings{rotctld.Address(), "0", "0.1", {}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == RotatorClient::State::Ready; }, 10000));
+    RotatorFollower follower(client.session());
+    station.publicationListener = &follower;
+    const double start = FollowTheFlightAtServiceSecondsThirty();
+
+    double worstHeld = 0;
+    for (int tick = 1; tick <= 7; ++tick) {
+        SCOPED_TRACE("poll " + std::to_string(tick));
+        const double at = PollTheFlight(tick, start);
+        const TLookAngles seen = SeenFromTheStation(Flying(at - start, at));
+        // The target sent with "P", and where the dummy then stands.
+        const std::optional<Aim> commanded = client.Commanded();
+        ASSERT_TRUE(commanded);
+        EXPECT_LT(WrappedDifference(commanded->azimuth, seen.azimuth), 0.5);
+        EXPECT_NEAR(commanded->elevation, seen.elevation, 0.5);
+        const std::optional<Aim> reached = ReachedBy(rotctld, *commanded);
+        ASSERT_TRUE(reached) << "the dummy never got to " << commanded->azimuth << " / " << commanded->elevation;
+        EXPECT_LT(WrappedDifference(reached->azimuth, seen.azimuth), 0.5);
+        EXPECT_NEAR(reached->elevation, seen.elevation, 0.5);
+
+        const double reportedAt = at - 10 * ((tick - 1) % 3);
+        const TLookAngles held = SeenFromTheStation(Flying(reportedAt - start, reportedAt));
+        worstHeld = std::max(worstHeld, WrappedDifference(held.azimuth, seen.azimuth));
+    }
+    EXPECT_GT(worstHeld, 1.0) << "the flight must move the aim far enough to tell";
+    station.publicationListener = nullptr;
 }
 
 TEST_F(TwoSourcesPollTest, AReceiverInAddLeavesReceiverUnasked)

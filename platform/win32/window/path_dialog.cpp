@@ -126,9 +126,9 @@ PathSettings PathDialog::Typed() const
     typed.frequencyMHz = ControlText(Item(kIdPathFrequency));
     const bool checked = SendMessageW(Item(kIdPathAutoFollow), BM_GETCHECK, 0, 0) == BST_CHECKED;
     typed.autoFollow = autoFollowTouched_ ? (checked ? "1" : "0") : settings_.autoFollow;
-    typed.horizon = Text(Item(kIdPathHorizon));
-    typed.dxHorizon = Text(Item(kIdPathDxHorizon));
-    typed.refraction = Text(Item(kIdPathRefraction));
+    typed.horizon = ControlText(Item(kIdPathHorizon));
+    typed.dxHorizon = ControlText(Item(kIdPathDxHorizon));
+    typed.refraction = ControlText(Item(kIdPathRefraction));
     return typed;
 }
 
@@ -146,7 +146,7 @@ void PathDialog::ShowStatus()
 
 void PathDialog::Browse(int field, const wchar_t* title)
 {
-    std::wstring path = WideFromUtf8(Text(Item(field))).value_or(L"");
+    std::wstring path = WideFromUtf8(ControlText(Item(field))).value_or(L"");
     path.resize(std::max<std::size_t>(path.size() + 1, 1024), L'\0');
     OPENFILENAMEW open{};
     open.lStructSize = sizeof open;

@@ -268,8 +268,20 @@ TEST_F(ServiceSessionTest, AReceiverBesideTheServiceIsMergedAndCarriesOnThroughA
         EXPECT_EQ(tracks[0].rfind("1: SWR123:   Az=", 0), 0u) << tracks[0];
         EXPECT_NE(tracks[0].find("(46.600000\xB0 / 11.600000\xB0 / 10000m)"), std::string::npos) << tracks[0];
         EXPECT_EQ(tracks[1].rfind("2: DLH4AB:   Az=", 0), 0u) << tracks[1];
+        // The service's answer, or why it was not asked, under its address
+        // and before the receiver's.
         const std::vector<std::string> raw = form.RawLines();
-        EXPECT_NE(std::find(raw.begin(), raw.end(), receiver), raw.end()) << "the receiver's heading";
+        const auto receiverHeading = std::find(raw.begin(), raw.end(), receiver);
+        ASSERT_NE(receiverHeading, raw.end()) << "the receiver's heading";
+        ASSERT_GE(receiverHeading - raw.begin(), 2) << raw.front();
+        EXPECT_EQ(raw[0].rfind(service.statesBase + "lamin=", 0), 0u) << raw[0];
+        if (poll == 1) {
+            EXPECT_EQ(raw[1].rfind("[\"\"4b1815\"\",\"\"SWR123  \"\",\"\"Switzerland\"\",1700000000,", 0), 0u)
+                << raw[1];
+        }
+        if (poll == 3) {
+            EXPECT_EQ(raw[1].rfind(" -- OpenSky: rate limit reached, next try ", 0), 0u) << raw[1];
+        }
         ASSERT_FALSE(published.empty());
         EXPECT_EQ(published.back().rfind("SWR123/", 0), 0u) << published.back();
         const std::string receiverText = form.Indicators().FullText(form.ReceiverIndicator());

@@ -957,7 +957,8 @@ TEST_F(PathWindowTest, TheBudgetDialogSaysWhyAndKeepsThePath)
     Pump(300);
     const std::string written = FileText("Avistrel.ini");
     // The keys the file lacked after the path's; RequiredSnrDb where it stood.
-    EXPECT_NE(written.find("AutoFollow=0\r\nTxPowerW=100\r\nAntGainDbi=15\r\nDxAntGainDbi=15\r\nNoiseFigureDb=2\r\n"
+    EXPECT_NE(written.find("AutoFollow=0\r\nHorizon=\r\nDxHorizon=\r\nPathRefraction=1\r\n"
+                           "TxPowerW=100\r\nAntGainDbi=15\r\nDxAntGainDbi=15\r\nNoiseFigureDb=2\r\n"
                            "BandwidthHz=0\r\nLinkLossDb=3\r\nRcsDbsm=20\r\nPathRank=margin\r\n"),
               std::string::npos)
         << written;
